@@ -1,0 +1,178 @@
+#include "FirmwareWorker.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "FirmwareFile.h"
+#include "FlashProgress.h"
+#include "PortConnection.h"
+#include "PortProfile.h"
+#include "RunGuard.h"
+#include "TransferTexts.h"
+
+namespace otdr {
+namespace {
+
+// The instrument's firmware password, sent without terminator.
+constexpr std::uint8_t kFirmwarePassword[8] = {'m', 'i', 'v', 'o', 'k', 'a', 'r', 't'};
+constexpr std::size_t kSizeEchoBytes = 4;
+// The bar moves once per this many bytes streamed.
+constexpr std::uint32_t kBarStepBytes = 1000;
+
+constexpr const char* kNoFileText = "Please Select a bin file!";
+constexpr const char* kNoFileCaption = "Warning";
+constexpr const char* kFileReadText = "File read error!";
+constexpr const char* kFileTooLargeText =
+    "File too large! A firmware file must be smaller than 2 GiB (2147483648 bytes).";
+constexpr const char* kErrorCaption = "Error";
+constexpr const char* kPortInitText = "Com Port Init Error!";
+constexpr const char* kFlashOkStatus = "Program Flash Ok!      File Size: %d bytes";
+
+constexpr ProgressBarId kBar = ProgressBarId::Firmware;
+constexpr StatusLineId kStatus = StatusLineId::Firmware;
+
+// The state of one run, so that each failure row reads as one call.
+class FirmwareRun {
+public:
+    FirmwareRun(WorkerHost& host, SerialDriver& driver) : host_(host), port_(host, driver) {}
+
+    void execute();
+
+private:
+    enum class Purge { No, Yes };
+    enum class Status { Keep, Clear };
+
+    void fail(Purge purge, Status status, const char* text, const char* caption) {
+        if (purge == Purge::Yes) port_.discardInput();
+        port_.close();
+        freeImage();
+        if (status == Status::Clear) host_.setStatusText(kStatus, "");
+        host_.showMessage(text, caption);
+    }
+
+    void freeImage() {
+        image_.clear();
+        image_.shrink_to_fit();
+    }
+
+    bool loadImage();
+    bool handshake();
+    bool stream();
+    void flash();
+
+    WorkerHost& host_;
+    PortConnection port_;
+    std::vector<std::uint8_t> image_;
+    int size_ = 0;
+};
+
+bool FirmwareRun::loadImage() {
+    const std::string path = host_.firmwarePath();
+    if (path.empty()) {
+        host_.showMessage(kNoFileText, kNoFileCaption);
+        return false;
+    }
+    switch (loadFirmwareFile(path, image_)) {
+        case FirmwareLoad::Ok:
+            size_ = static_cast<int>(image_.size());
+            return true;
+        case FirmwareLoad::TooLarge:
+            host_.showMessage(kFileTooLargeText, kErrorCaption);
+            return false;
+        case FirmwareLoad::CannotOpen:
+        case FirmwareLoad::ReadFailed:
+            break;
+    }
+    host_.showMessage(kFileReadText, kErrorCaption);
+    return false;
+}
+
+bool FirmwareRun::handshake() {
+    if (!port_.write(kFirmwarePassword, sizeof kFirmwarePassword)) {
+        fail(Purge::No, Status::Clear, texts::kPasswordWrite, texts::kWriteCaption);
+        return false;
+    }
+    const auto size = static_cast<std::uint32_t>(size_);
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        if (!port_.writeByte(static_cast<std::uint8_t>(size >> shift))) {
+            fail(Purge::No, Status::Clear, texts::kSizeWrite, texts::kWriteCaption);
+            return false;
+        }
+    }
+    std::uint8_t echo[kSizeEchoBytes] = {};
+    std::size_t received = 0;
+    const bool readOk = port_.read(echo, sizeof echo, received);
+    const std::uint32_t echoed = (std::uint32_t{echo[0]} << 24) | (std::uint32_t{echo[1]} << 16) |
+                                 (std::uint32_t{echo[2]} << 8) | std::uint32_t{echo[3]};
+    if (!readOk || received != sizeof echo || echoed == 0xFFFFFFFFu || echoed != size) {
+        fail(Purge::Yes, Status::Clear, texts::kSizeRead, texts::kSizeReadCaption);
+        return false;
+    }
+    return true;
+}
+
+bool FirmwareRun::stream() {
+    host_.setProgressRange32(kBar, static_cast<std::uint32_t>(size_));
+    host_.setProgressPosition(kBar, 0);
+    for (std::uint32_t i = 0; i < image_.size(); ++i) {
+        if (!port_.writeByte(image_[i])) {
+            fail(Purge::No, Status::Keep, texts::kStreamWrite, texts::kStreamWriteCaption);
+            return false;
+        }
+        if (i % kBarStepBytes == 0) host_.setProgressPosition(kBar, i);
+    }
+    return true;
+}
+
+void FirmwareRun::flash() {
+    freeImage();
+    host_.setProgressRange100(kBar);
+    host_.setProgressPosition(kBar, 0);
+    host_.setStatusText(kStatus, texts::withNumber(texts::kFlashStatus, size_));
+
+    std::uint8_t badByte = 0;
+    switch (followFlashProgress(port_, host_, kBar, badByte)) {
+        case FlashOutcome::Done:
+            port_.close();
+            host_.setStatusText(kStatus, texts::withNumber(kFlashOkStatus, size_));
+            return;
+        case FlashOutcome::ReadFailed:
+            fail(Purge::Yes, Status::Keep, texts::kProgressReadFailed,
+                 texts::kProgressReadFailedCaption);
+            return;
+        case FlashOutcome::TimedOut:
+        case FlashOutcome::BadByte:
+            // The instrument's firmware path has no error codes: a byte above
+            // 100 is reported like silence.
+            fail(Purge::Yes, Status::Keep, texts::kProgressTimeout,
+                 texts::kProgressTimeoutCaption);
+            return;
+    }
+}
+
+void FirmwareRun::execute() {
+    host_.setProgressPosition(kBar, 0);
+    host_.setStatusText(StatusLineId::Language, "");
+    host_.setProgressPosition(ProgressBarId::Language, 0);
+
+    if (!loadImage()) return;
+    if (!port_.open(kFirmwareProfile)) {
+        host_.showMessage(kPortInitText, kErrorCaption);
+        return;
+    }
+    host_.setStatusText(kStatus, texts::withNumber(texts::kTransferStatus, size_));
+    if (!handshake() || !stream()) return;
+    flash();
+}
+
+}  // namespace
+
+int FirmwareWorker::run() {
+    RunGuard guard(host_);
+    if (!guard.acquired()) return 0;
+    FirmwareRun(host_, driver_).execute();
+    return 0;
+}
+
+}  // namespace otdr

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace otdr {
+
+// "COM1".."COM4" for list positions 0..3, nothing for any other position.
+std::optional<std::string> comNameForPosition(int position);
+
+// The device to open for a port name: "COM1".."COM4" map to the path in
+// OTDR_UPGRADE_COM1..OTDR_UPGRADE_COM4 when that is set and not empty, else
+// to /dev/ttyS0../dev/ttyS3; any other non-empty name is already a path.
+std::optional<std::string> devicePathForPortName(const std::string& name);
+
+}  // namespace otdr

@@ -1,0 +1,180 @@
+#include "PosixSerialDriver.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+
+namespace otdr {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+speed_t speedFor(std::uint32_t baudRate) {
+    switch (baudRate) {
+        case 9600: return B9600;
+        case 19200: return B19200;
+        case 38400: return B38400;
+        case 57600: return B57600;
+        case 115200: return B115200;
+        case 230400: return B230400;
+        default: return B0;
+    }
+}
+
+class PosixSerialDevice final : public SerialDevice {
+public:
+    PosixSerialDevice(int fd, double timeScale) : fd_(fd), timeScale_(timeScale) {}
+
+    ~PosixSerialDevice() override {
+        // Exclusive mode outlives this descriptor when someone else still
+        // holds the tty open, so give it back before closing.
+        ::ioctl(fd_, TIOCNXCL);
+        ::close(fd_);
+    }
+
+    bool getLineSettings(LineSettings& settings) override {
+        if (::tcgetattr(fd_, &termios_) != 0) return false;
+        haveTermios_ = true;
+        settings.baudRate = 0;
+        settings.byteSize = 8;
+        settings.parity = Parity::None;
+        settings.stopBits = (termios_.c_cflag & CSTOPB) ? StopBits::Two : StopBits::One;
+        return true;
+    }
+
+    bool setLineSettings(const LineSettings& settings) override {
+        if (!haveTermios_ && ::tcgetattr(fd_, &termios_) != 0) return false;
+        termios next = termios_;
+        const speed_t speed = speedFor(settings.baudRate);
+        if (speed == B0 || settings.byteSize != 8 || settings.parity != Parity::None ||
+            settings.stopBits != StopBits::One) {
+            return false;
+        }
+        makeRaw(next);
+        next.c_cflag = (next.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB)) | CS8;
+        if (::cfsetispeed(&next, speed) != 0 || ::cfsetospeed(&next, speed) != 0) return false;
+        if (::tcsetattr(fd_, TCSANOW, &next) != 0) return false;
+        termios_ = next;
+        return true;
+    }
+
+    // The kernel's tty queues have a fixed size; asking for 1,024 bytes
+    // each way is always satisfied.
+    bool setQueueSizes(std::uint32_t, std::uint32_t) override { return true; }
+
+    bool getProperties(DriverProperties& properties) override {
+        properties.providerCapabilities = kCapabilityTotalTimeouts;
+        return true;
+    }
+
+    bool setTimeouts(const Timeouts& timeouts) override {
+        timeouts_ = timeouts;
+        return true;
+    }
+
+    bool read(std::uint8_t* buffer, std::size_t count, std::size_t& received) override;
+    bool write(const std::uint8_t* bytes, std::size_t count) override;
+
+    void purgeInput() override { ::tcflush(fd_, TCIFLUSH); }
+
+private:
+    // Bytes pass untouched, but flow control, modem lines and the control
+    // characters stay as the port had them.
+    static void makeRaw(termios& t) {
+        t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                            ICRNL | IUCLC | IMAXBEL);
+        t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+        t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN);
+        t.c_cflag |= CREAD;
+        t.c_cc[VMIN] = 0;
+        t.c_cc[VTIME] = 0;
+    }
+
+    Clock::duration totalReadTimeout(std::size_t count) const {
+        const double ms = (static_cast<double>(timeouts_.readTotalMultiplierMs) *
+                               static_cast<double>(count) +
+                           timeouts_.readTotalConstantMs) *
+                          timeScale_;
+        return std::chrono::microseconds(static_cast<long long>(std::llround(ms * 1000.0)));
+    }
+
+    int fd_;
+    double timeScale_;
+    termios termios_{};
+    bool haveTermios_ = false;
+    Timeouts timeouts_{};
+};
+
+bool PosixSerialDevice::read(std::uint8_t* buffer, std::size_t count, std::size_t& received) {
+    received = 0;
+    const Clock::time_point deadline = Clock::now() + totalReadTimeout(count);
+    while (received < count) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return true;
+        pollfd pfd{fd_, POLLIN, 0};
+        const int ready = ::poll(&pfd, 1, static_cast<int>(left.count()));
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (ready == 0) continue;
+        if (pfd.revents & (POLLERR | POLLNVAL)) return false;
+        const ssize_t n = ::read(fd_, buffer + received, count - received);
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            return false;
+        }
+        // Readable yet nothing to read: the other end hung up.
+        if (n == 0) return false;
+        received += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool PosixSerialDevice::write(const std::uint8_t* bytes, std::size_t count) {
+    std::size_t sent = 0;
+    while (sent < count) {
+        const ssize_t n = ::write(fd_, bytes + sent, count - sent);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN) {
+                pollfd pfd{fd_, POLLOUT, 0};
+                if (::poll(&pfd, 1, -1) < 0 && errno != EINTR) return false;
+                continue;
+            }
+            return false;
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<SerialDevice> PosixSerialDriver::open(const std::string& devicePath) {
+    const int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return nullptr;
+    // TIOCEXCL alone does not stop root; the lock holds against everyone
+    // who opens the port through this driver.
+    if (!::isatty(fd) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TIOCEXCL) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    // Opened non-blocking so a port waiting for carrier cannot hang us;
+    // from here on writes block until sent.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_unique<PosixSerialDevice>(fd, timeScale_);
+}
+
+}  // namespace otdr

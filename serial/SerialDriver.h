@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace otdr {
+
+// The seam between the port-opening algorithm and an operating system's
+// serial API. Each operation mirrors one platform call so that a test can
+// make any single step fail. A POSIX driver stands here today; a Win32 one
+// can stand beside it.
+
+enum class Parity : std::uint8_t { None, Odd, Even, Mark, Space };
+enum class StopBits : std::uint8_t { One, OneAndHalf, Two };
+
+// The line settings the opening algorithm changes. Everything else the
+// driver read from the port stays as it was.
+struct LineSettings {
+    std::uint32_t baudRate = 0;
+    std::uint8_t byteSize = 0;
+    Parity parity = Parity::None;
+    StopBits stopBits = StopBits::One;
+};
+
+struct DriverProperties {
+    std::uint32_t providerCapabilities = 0;
+};
+
+// Provider capability bit: the driver bounds reads by a total time-out.
+inline constexpr std::uint32_t kCapabilityTotalTimeouts = 0x0040;
+
+struct Timeouts {
+    std::uint32_t readIntervalMs = 0;
+    std::uint32_t readTotalMultiplierMs = 0;
+    std::uint32_t readTotalConstantMs = 0;
+    std::uint32_t writeTotalMultiplierMs = 0;
+    std::uint32_t writeTotalConstantMs = 0;
+};
+
+// One open device. Destroying it closes it.
+class SerialDevice {
+public:
+    virtual ~SerialDevice() = default;
+
+    virtual bool getLineSettings(LineSettings& settings) = 0;
+    virtual bool setLineSettings(const LineSettings& settings) = 0;
+    virtual bool setQueueSizes(std::uint32_t inputBytes, std::uint32_t outputBytes) = 0;
+    virtual bool getProperties(DriverProperties& properties) = 0;
+    virtual bool setTimeouts(const Timeouts& timeouts) = 0;
+
+    // Returns false only on failure. A read that runs out of time succeeds
+    // with fewer bytes than asked for.
+    virtual bool read(std::uint8_t* buffer, std::size_t count, std::size_t& received) = 0;
+    // A successful write has sent every byte; writes have no time-out.
+    virtual bool write(const std::uint8_t* bytes, std::size_t count) = 0;
+    // Throws away pending input only.
+    virtual void purgeInput() = 0;
+};
+
+class SerialDriver {
+public:
+    virtual ~SerialDriver() = default;
+
+    // Opens an existing device for exclusive read and write; null on failure.
+    virtual std::unique_ptr<SerialDevice> open(const std::string& devicePath) = 0;
+};
+
+}  // namespace otdr
