@@ -85,11 +85,13 @@ public:
     void purgeInput() override { ::tcflush(fd_, TCIFLUSH); }
 
 private:
-    // Bytes pass untouched, but flow control, modem lines and the control
-    // characters stay as the port had them.
+    // Bytes pass untouched; hardware flow control and modem lines stay as
+    // the port had them. Software flow control goes too: a tty starts with
+    // it on, and the instrument's data and progress bytes 17 and 19 would
+    // be taken for XON and XOFF.
     static void makeRaw(termios& t) {
         t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                            ICRNL | IUCLC | IMAXBEL);
+                                            ICRNL | IUCLC | IMAXBEL | IXON | IXOFF | IXANY);
         t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
         t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN);
         t.c_cflag |= CREAD;

@@ -1,0 +1,164 @@
+#include "PosixSerialDriver.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <chrono>
+#include <thread>
+
+#include "PtyPair.h"
+
+namespace otdr {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+std::unique_ptr<SerialDevice> openConfigured(SerialDriver& driver, const std::string& path,
+                                             std::uint32_t multiplierMs, std::uint32_t constantMs) {
+    auto device = driver.open(path);
+    if (!device) return nullptr;
+    LineSettings line;
+    if (!device->getLineSettings(line)) return nullptr;
+    line = LineSettings{115200, 8, Parity::None, StopBits::One};
+    Timeouts timeouts;
+    timeouts.readTotalMultiplierMs = multiplierMs;
+    timeouts.readTotalConstantMs = constantMs;
+    if (!device->setLineSettings(line) || !device->setTimeouts(timeouts)) return nullptr;
+    return device;
+}
+
+std::vector<std::uint8_t> drain(int fd, std::size_t count) {
+    std::vector<std::uint8_t> bytes;
+    while (bytes.size() < count) {
+        pollfd pfd{fd, POLLIN, 0};
+        if (::poll(&pfd, 1, 1000) <= 0) break;
+        std::uint8_t buffer[256];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    return bytes;
+}
+
+TEST(PosixSerialDriver, ReadRunsOutAfterMultiplierTimesCountPlusConstant) {
+    testing::PtyPair pty;
+    PosixSerialDriver driver;
+    auto device = openConfigured(driver, pty.path, 40, 100);
+    ASSERT_TRUE(device);
+
+    struct Case {
+        std::size_t count;
+        std::vector<std::uint8_t> waiting;
+        milliseconds expected;
+    };
+    const Case cases[] = {
+        {4, {}, milliseconds(260)},
+        {4, {0x11, 0x22}, milliseconds(260)},
+        {1, {}, milliseconds(140)},
+    };
+    for (const Case& c : cases) {
+        if (!c.waiting.empty()) {
+            ASSERT_EQ(::write(pty.master, c.waiting.data(), c.waiting.size()), 2);
+        }
+        std::uint8_t buffer[16] = {};
+        std::size_t received = 99;
+        const auto start = Clock::now();
+        EXPECT_TRUE(device->read(buffer, c.count, received));
+        const auto elapsed = Clock::now() - start;
+        EXPECT_EQ(received, c.waiting.size());
+        EXPECT_EQ(std::vector<std::uint8_t>(buffer, buffer + received), c.waiting);
+        EXPECT_GE(elapsed, c.expected - milliseconds(5));
+        EXPECT_LT(elapsed, c.expected + milliseconds(150));
+    }
+}
+
+TEST(PosixSerialDriver, ReadReturnsAsSoonAsTheCountHasArrived) {
+    testing::PtyPair pty;
+    PosixSerialDriver driver;
+    auto device = openConfigured(driver, pty.path, 2000, 1000);
+    ASSERT_TRUE(device);
+    std::thread instrument([&] {
+        std::this_thread::sleep_for(milliseconds(30));
+        const std::uint8_t first[] = {1, 2};
+        ASSERT_EQ(::write(pty.master, first, 2), 2);
+        std::this_thread::sleep_for(milliseconds(30));
+        const std::uint8_t rest[] = {3, 4};
+        ASSERT_EQ(::write(pty.master, rest, 2), 2);
+    });
+    std::uint8_t buffer[4] = {};
+    std::size_t received = 0;
+    const auto start = Clock::now();
+    EXPECT_TRUE(device->read(buffer, 4, received));
+    instrument.join();
+    EXPECT_EQ(received, 4u);
+    EXPECT_LT(Clock::now() - start, milliseconds(1000));
+    EXPECT_EQ(buffer[3], 4);
+}
+
+TEST(PosixSerialDriver, EveryByteValuePassesUnchangedBothWays) {
+    testing::PtyPair pty;
+    PosixSerialDriver driver;
+    auto device = openConfigured(driver, pty.path, 10, 200);
+    ASSERT_TRUE(device);
+
+    std::vector<std::uint8_t> all(256);
+    for (int i = 0; i < 256; ++i) all[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+    for (std::uint8_t byte : all) ASSERT_TRUE(device->write(&byte, 1));
+    EXPECT_EQ(drain(pty.master, all.size()), all);
+
+    ASSERT_EQ(::write(pty.master, all.data(), all.size()), 256);
+    std::vector<std::uint8_t> back(256);
+    std::size_t received = 0;
+    EXPECT_TRUE(device->read(back.data(), back.size(), received));
+    EXPECT_EQ(received, 256u);
+    EXPECT_EQ(back, all);
+}
+
+TEST(PosixSerialDriver, PurgeDropsPendingInputOnly) {
+    testing::PtyPair pty;
+    PosixSerialDriver driver;
+    auto device = openConfigured(driver, pty.path, 10, 50);
+    ASSERT_TRUE(device);
+    const std::uint8_t stale[] = {9, 9, 9};
+    ASSERT_EQ(::write(pty.master, stale, 3), 3);
+    std::this_thread::sleep_for(milliseconds(20));
+    device->purgeInput();
+    std::uint8_t buffer[3];
+    std::size_t received = 0;
+    EXPECT_TRUE(device->read(buffer, 3, received));
+    EXPECT_EQ(received, 0u);
+}
+
+TEST(PosixSerialDriver, PortIsExclusiveUntilClosed) {
+    testing::PtyPair pty;
+    PosixSerialDriver driver;
+    auto first = driver.open(pty.path);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(driver.open(pty.path));
+    first.reset();
+    EXPECT_TRUE(driver.open(pty.path));
+}
+
+TEST(PosixSerialDriver, MissingDeviceAndNonTerminalAreNotOpened) {
+    PosixSerialDriver driver;
+    EXPECT_FALSE(driver.open("/nonexistent/ttyS9"));
+    EXPECT_FALSE(driver.open("/dev/null"));
+}
+
+TEST(PosixSerialDriver, VanishedLineFailsReadsAndWrites) {
+    testing::PtyPair pty;
+    PosixSerialDriver driver;
+    auto device = openConfigured(driver, pty.path, 10, 500);
+    ASSERT_TRUE(device);
+    pty.hangUp();
+    std::uint8_t byte = 0x55;
+    std::size_t received = 0;
+    const auto start = Clock::now();
+    EXPECT_FALSE(device->read(&byte, 1, received));
+    EXPECT_LT(Clock::now() - start, milliseconds(400));
+    EXPECT_FALSE(device->write(&byte, 1));
+}
+
+}  // namespace
+}  // namespace otdr
