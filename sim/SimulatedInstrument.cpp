@@ -118,6 +118,7 @@ bool SimulatedInstrument::sendAll(const std::uint8_t* bytes, std::size_t count) 
 void SimulatedInstrument::hangUp() {
     ::close(master_);
     master_ = -1;
+    hungUp_ = true;
 }
 
 void SimulatedInstrument::answerFirmwareSize(std::uint32_t size) {
@@ -165,6 +166,10 @@ void SimulatedInstrument::receiveStream(std::uint32_t size) {
     {
         std::lock_guard lock(mutex_);
         sessions_.back().complete = true;
+    }
+    if (script_.hangUpAfterStreamBytes && taken >= *script_.hangUpAfterStreamBytes) {
+        hangUp();
+        return;
     }
     reportProgress();
 }

@@ -68,6 +68,9 @@ public:
     // The runs served so far, the current one last.
     std::vector<Session> sessions() const;
 
+    // Whether the line has been hung up as the script asked.
+    bool hungUp() const { return hungUp_; }
+
     // Sends bytes to the tool at once, outside any protocol step.
     void inject(const std::vector<std::uint8_t>& bytes);
 
@@ -90,6 +93,7 @@ private:
     int slave_ = -1;
     std::string devicePath_;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> hungUp_{false};
     mutable std::mutex mutex_;
     std::vector<std::uint8_t> received_;
     std::vector<Session> sessions_;
