@@ -1,0 +1,76 @@
+#include "TerminalHost.h"
+
+#include <string>
+
+namespace otdr {
+namespace {
+
+constexpr int kBarWidth = 30;
+
+}  // namespace
+
+TerminalHost::TerminalHost(Choices choices, std::FILE* out, std::FILE* err, bool drawBar)
+    : choices_(std::move(choices)), out_(out), err_(err), drawBar_(drawBar) {}
+
+void TerminalHost::setProgressRange32(ProgressBarId, std::uint32_t upper) {
+    phase_ = Phase::Stream;
+    upper_ = upper;
+    position_ = 0;
+    streamStart_ = std::chrono::steady_clock::now();
+}
+
+void TerminalHost::setProgressRange100(ProgressBarId) {
+    clearBar();
+    phase_ = Phase::Flash;
+    upper_ = 100;
+    position_ = 0;
+}
+
+void TerminalHost::setProgressPosition(ProgressBarId, std::uint32_t position) {
+    if (phase_ == Phase::Idle) return;  // the reset at the start of a run
+    position_ = position;
+    if (phase_ == Phase::Flash && position == 100) flashDone_ = true;
+    drawBar();
+}
+
+void TerminalHost::setStatusText(StatusLineId, const std::string& text) {
+    if (text.empty()) return;
+    clearBar();
+    std::fprintf(out_, "%s\n", text.c_str());
+    std::fflush(out_);
+}
+
+void TerminalHost::showMessage(const std::string& text, const std::string& caption) {
+    failed_ = true;
+    clearBar();
+    std::fprintf(err_, "%s: %s\n", caption.c_str(), text.c_str());
+    std::fflush(err_);
+}
+
+void TerminalHost::drawBar() {
+    if (!drawBar_) return;
+    const double fraction = upper_ ? static_cast<double>(position_) / upper_ : 1.0;
+    const int filled = static_cast<int>(fraction * kBarWidth);
+    std::string bar(static_cast<std::size_t>(filled), '#');
+    bar.resize(kBarWidth, '.');
+    if (phase_ == Phase::Stream) {
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - streamStart_).count();
+        const double rate = seconds > 0 ? position_ / seconds : 0.0;
+        std::fprintf(err_, "\r\033[KSending [%s] %3d%%  %u/%u bytes  %.0f bytes/s", bar.c_str(),
+                     static_cast<int>(fraction * 100), position_, upper_, rate);
+    } else {
+        std::fprintf(err_, "\r\033[KFlashing [%s] %3u%%", bar.c_str(), position_);
+    }
+    std::fflush(err_);
+    barShown_ = true;
+}
+
+void TerminalHost::clearBar() {
+    if (!barShown_) return;
+    std::fprintf(err_, "\r\033[K");
+    std::fflush(err_);
+    barShown_ = false;
+}
+
+}  // namespace otdr

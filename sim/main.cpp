@@ -1,0 +1,119 @@
+// otdr-sim: a simulated instrument on a pseudo-terminal. Prints the device
+// to open as the serial port, then serves upgrade runs until interrupted.
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "SimulatedInstrument.h"
+
+namespace {
+
+using otdr::sim::EchoFault;
+using otdr::sim::ProgressStep;
+
+// "10,5@200,100": progress bytes, each optionally after a delay in ms.
+std::vector<ProgressStep> parseProgress(const std::string& text) {
+    std::vector<ProgressStep> steps;
+    std::stringstream items(text);
+    std::string item;
+    while (std::getline(items, item, ',')) {
+        if (item.empty()) continue;
+        const auto at = item.find('@');
+        ProgressStep step{static_cast<std::uint8_t>(std::stoi(item.substr(0, at)))};
+        if (at != std::string::npos) {
+            step.delayBefore = std::chrono::milliseconds(std::stoi(item.substr(at + 1)));
+        }
+        steps.push_back(step);
+    }
+    return steps;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Simulated OTDR instrument on a pseudo-terminal."};
+    otdr::sim::Script script;
+    std::string echo = "ok";
+    std::string progress = "0,25,50,75,100";
+    std::string link;
+    std::string record;
+    std::uint32_t sizeField = script.languageSizeField;
+    std::size_t hangUpAfter = 0;
+
+    app.add_flag("--paced", script.pacedAtLineRate, "Take bytes no faster than 115,200 baud");
+    app.add_option("--echo", echo, "Firmware size echo: ok, ff, wrong, short, silent")
+        ->check(CLI::IsMember({"ok", "ff", "wrong", "short", "silent"}));
+    app.add_option("--progress", progress,
+                   "Flash progress bytes, each optionally VALUE@DELAY_MS; empty for silence");
+    app.add_option("--pack-version", script.packVersion, "Language pack version to report");
+    app.add_option("--size-field", sizeField, "Size field of the language reply");
+    app.add_option("--reply-bytes", script.languageReplyBytes, "Bytes of the language reply");
+    app.add_option("--hang-up-after", hangUpAfter, "Hang up after this many data bytes");
+    app.add_option("--link", link, "Also make this symbolic link to the device");
+    app.add_option("--record", record, "On exit, write every byte received to this file");
+    CLI11_PARSE(app, argc, argv);
+
+    const std::pair<const char*, EchoFault> echoes[] = {{"ok", EchoFault::None},
+                                                        {"ff", EchoFault::AllFF},
+                                                        {"wrong", EchoFault::Wrong},
+                                                        {"short", EchoFault::Short},
+                                                        {"silent", EchoFault::Silent}};
+    for (const auto& [name, fault] : echoes) {
+        if (echo == name) script.echo = fault;
+    }
+    try {
+        script.progress = parseProgress(progress);
+    } catch (const std::exception&) {
+        std::fprintf(stderr, "otdr-sim: bad --progress list: %s\n", progress.c_str());
+        return 2;
+    }
+    script.languageSizeField = sizeField;
+    if (hangUpAfter > 0) script.hangUpAfterStreamBytes = hangUpAfter;
+
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    otdr::sim::SimulatedInstrument instrument(script);
+    if (instrument.devicePath().empty()) {
+        std::fprintf(stderr, "otdr-sim: cannot create a pseudo-terminal\n");
+        return 1;
+    }
+    if (!link.empty()) {
+        std::error_code error;
+        std::filesystem::remove(link, error);
+        std::filesystem::create_symlink(instrument.devicePath(), link, error);
+        if (error) {
+            std::fprintf(stderr, "otdr-sim: cannot link %s: %s\n", link.c_str(),
+                         error.message().c_str());
+            return 1;
+        }
+    }
+    std::printf("%s\n", instrument.devicePath().c_str());
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&signals, &received);
+
+    if (!link.empty()) std::filesystem::remove(link);
+    if (!record.empty()) {
+        const auto bytes = instrument.received();
+        std::ofstream(record, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    }
+    for (const auto& session : instrument.sessions()) {
+        std::fprintf(stderr, "otdr-sim: %s run, %u bytes announced, %zu received%s\n",
+                     session.upgrade == otdr::sim::Upgrade::Firmware ? "firmware" : "language",
+                     session.announcedSize, session.stream.size(),
+                     session.complete ? ", flash reported" : "");
+    }
+    return 0;
+}

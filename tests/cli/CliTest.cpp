@@ -1,0 +1,128 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "PosixSerialDriver.h"
+#include "SimulatedInstrument.h"
+
+namespace otdr {
+namespace {
+
+using std::chrono::milliseconds;
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const std::string& path) {
+    std::stringstream text;
+    text << std::ifstream(path).rdbuf();
+    return text.str();
+}
+
+// Runs the command-line program with standard output and error on files
+// (so no progress bar), optionally sending Ctrl+C after a while.
+Outcome runCli(const std::vector<std::string>& args,
+               std::optional<milliseconds> interruptAfter = std::nullopt) {
+    const std::string outPath = ::testing::TempDir() + "cli-out.txt";
+    const std::string errPath = ::testing::TempDir() + "cli-err.txt";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        std::vector<char*> argv{const_cast<char*>(OTDR_CLI_PATH)};
+        for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        ::execv(OTDR_CLI_PATH, argv.data());
+        ::_exit(127);
+    }
+    if (interruptAfter) {
+        std::this_thread::sleep_for(*interruptAfter);
+        ::kill(child, SIGINT);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(outPath), slurp(errPath)};
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        firmware_ = ::testing::TempDir() + "cli-firmware.bin";
+        std::ofstream(firmware_, std::ios::binary) << std::string(3000, '\x5A');
+    }
+    void TearDown() override { std::filesystem::remove(firmware_); }
+
+    std::string firmware_;
+};
+
+TEST_F(CliTest, SuccessPrintsTheStatusLinesAndExitsZero) {
+    sim::SimulatedInstrument instrument;
+    const Outcome outcome = runCli({"firmware", "--port", instrument.devicePath(), firmware_});
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.out,
+              "Transfer File...      File Size: 3000 bytes\n"
+              "Program Flash...      File Size: 3000 bytes\n"
+              "Program Flash Ok!      File Size: 3000 bytes\n");
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(instrument.sessions().at(0).stream.size(), 3000u);
+}
+
+TEST_F(CliTest, FailuresPrintCaptionAndTextOnStandardErrorAndExitOne) {
+    sim::Script refusing;
+    refusing.echo = sim::EchoFault::AllFF;
+    sim::SimulatedInstrument instrument(refusing);
+
+    Outcome outcome = runCli({"firmware", "--port", instrument.devicePath(), "/nonexistent.bin"});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "Error: File read error!\n");
+
+    outcome = runCli({"firmware", "--port", instrument.devicePath(), firmware_});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.out, "Transfer File...      File Size: 3000 bytes\n");
+    EXPECT_EQ(outcome.err, "Com Port Read Error: Read File Size From Vantrex!\n");
+
+    outcome = runCli({"firmware", "--port", "/nonexistent/tty", firmware_});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, "Error: Com Port Init Error!\n");
+}
+
+TEST_F(CliTest, UsageErrorsExitTwo) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {"firmware", firmware_}, {"firmware", "--port", "COM1"},
+          {"flash"}}) {
+        EXPECT_EQ(runCli(args).exitCode, 2);
+    }
+    EXPECT_EQ(runCli({"--help"}).exitCode, 0);
+}
+
+TEST_F(CliTest, InterruptEndsARunningUpgradeAndFreesThePort) {
+    sim::Script silent;
+    silent.echo = sim::EchoFault::Silent;  // the tool would wait 9 s for it
+    sim::SimulatedInstrument instrument(silent);
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome outcome =
+        runCli({"firmware", "--port", instrument.devicePath(), firmware_}, milliseconds(300));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(2000));
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_NE(outcome.err.find("Interrupted: Upgrade stopped by the user."), std::string::npos);
+    PosixSerialDriver driver;
+    EXPECT_TRUE(driver.open(instrument.devicePath()));
+}
+
+}  // namespace
+}  // namespace otdr
