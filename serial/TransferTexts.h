@@ -18,6 +18,8 @@ inline constexpr const char* kProgressReadFailedCaption = "Com Read";
 inline constexpr const char* kProgressTimeout = "Write Chip Progress Information Read Timeout !";
 inline constexpr const char* kProgressTimeoutCaption = "Write Chip Progress";
 
+inline constexpr const char* kUnsupportedVersionText = "Unsurported Language Version=%d";
+
 // Status-line texts; the number is the size of what was sent.
 inline constexpr const char* kTransferStatus = "Transfer File...      File Size: %d bytes";
 inline constexpr const char* kFlashStatus = "Program Flash...      File Size: %d bytes";

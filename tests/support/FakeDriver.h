@@ -30,6 +30,7 @@ public:
 
     FailStep failAt = FailStep::None;
     int failWriteNumber = -1;  // zero-based count of write calls
+    bool failReads = false;
     std::deque<std::uint8_t> input;
 
     std::vector<std::string> openedPaths;
@@ -76,6 +77,7 @@ private:
             return d_.failAt != FailStep::Timeouts;
         }
         bool read(std::uint8_t* buffer, std::size_t count, std::size_t& received) override {
+            if (d_.failReads) return false;
             received = std::min(count, d_.input.size());
             std::copy_n(d_.input.begin(), received, buffer);
             d_.input.erase(d_.input.begin(), d_.input.begin() + static_cast<long>(received));
