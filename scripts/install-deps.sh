@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev libgl-dev
     libcli11-dev
     googletest libgtest-dev
-    unifont
+    unifont zlib1g-dev
     fonts-wqy-zenhei
 )
 

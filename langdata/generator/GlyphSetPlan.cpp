@@ -1,0 +1,112 @@
+#include "GlyphSetPlan.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+#include "Gb2312.h"
+#include "Utf8.h"
+
+namespace otdr {
+namespace {
+
+std::string hexCode(std::uint16_t code) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(code));
+    return text;
+}
+
+std::optional<Diagnostic> addIcons(const std::vector<DrawnIcon>& icons, GlyphSetPlan& plan,
+                                   std::set<std::uint16_t>& iconCodes) {
+    for (const auto& icon : icons) {
+        if (!icon.glyphCode) continue;
+        if (!iconCodes.insert(*icon.glyphCode).second) {
+            return Diagnostic{icon.where, "glyph code " + hexCode(*icon.glyphCode) +
+                                              " belongs to another icon already"};
+        }
+        plan.entries.push_back({*icon.glyphCode, icon.glyph});
+    }
+    return std::nullopt;
+}
+
+std::optional<Diagnostic> addCharacter(const SubsetGlyph& glyph, std::uint16_t code,
+                                       GlyphSetPlan& plan) {
+    if (plan.entries.size() >= static_cast<std::size_t>(kUsableGlyphEntries)) {
+        return Diagnostic{glyph.where, describeLetter(glyph.character) + " would be entry " +
+                                           std::to_string(plan.entries.size()) +
+                                           "; only entries below 819 reach the instrument"};
+    }
+    plan.entries.push_back({code, glyph.glyph});
+    plan.codes[glyph.character] = code;
+    return std::nullopt;
+}
+
+std::optional<Diagnostic> chineseCode(char32_t character, const SourceLocation& where,
+                                      const std::set<std::uint16_t>& iconCodes,
+                                      std::uint16_t& code) {
+    const auto gb = gb2312Code(character);
+    if (!gb) return Diagnostic{where, describeLetter(character) + " has no GB2312 code"};
+    if (iconCodes.count(*gb)) {
+        return Diagnostic{where, describeLetter(character) + " has the GB2312 code " +
+                                     hexCode(*gb) + ", which an icon uses"};
+    }
+    code = *gb;
+    return std::nullopt;
+}
+
+bool isIconCode(const std::set<std::uint16_t>& iconCodes, std::uint16_t code) {
+    return iconCodes.count(code) != 0;
+}
+
+std::optional<std::uint16_t> nextKoreanCode(std::uint16_t code) {
+    const unsigned first = code >> 8;
+    const unsigned second = code & 0xFF;
+    const unsigned next = second < 0xFE ? (first << 8 | (second + 1)) : ((first + 1) << 8 | 0xA1);
+    if (next > kLastKoreanCode) return std::nullopt;
+    return static_cast<std::uint16_t>(next);
+}
+
+}  // namespace
+
+std::optional<Diagnostic> planChineseGlyphs(const GlyphSetInputs& inputs, GlyphSetPlan& plan) {
+    std::set<std::uint16_t> iconCodes;
+    if (auto problem = addIcons(inputs.icons, plan, iconCodes)) return problem;
+    for (const auto& glyph : inputs.subset) {
+        std::uint16_t code = 0;
+        if (auto problem = chineseCode(glyph.character, glyph.where, iconCodes, code)) {
+            return problem;
+        }
+        if (auto problem = addCharacter(glyph, code, plan)) return problem;
+    }
+    for (const auto& [character, where] : inputs.usage) {
+        std::uint16_t code = 0;
+        if (auto problem = chineseCode(character, where, iconCodes, code)) return problem;
+        plan.codes[character] = code;
+    }
+    return std::nullopt;
+}
+
+std::optional<Diagnostic> planKoreanGlyphs(const GlyphSetInputs& inputs, GlyphSetPlan& plan) {
+    std::set<std::uint16_t> iconCodes;
+    if (auto problem = addIcons(inputs.icons, plan, iconCodes)) return problem;
+    std::vector<const SubsetGlyph*> ordered;
+    for (const auto& glyph : inputs.subset) ordered.push_back(&glyph);
+    std::sort(ordered.begin(), ordered.end(),
+              [](const auto* a, const auto* b) { return a->character < b->character; });
+    std::optional<std::uint16_t> code = kFirstKoreanCode;
+    for (const auto* glyph : ordered) {
+        while (code && isIconCode(iconCodes, *code)) code = nextKoreanCode(*code);
+        if (!code) return Diagnostic{glyph->where, "no Korean code left"};
+        if (auto problem = addCharacter(*glyph, *code, plan)) return problem;
+        code = nextKoreanCode(*code);
+    }
+    for (const auto& [character, where] : inputs.usage) {
+        if (!plan.codeFor(character)) {
+            return Diagnostic{where, describeLetter(character) +
+                                         " has no Korean glyph; refresh the Unifont subset"};
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace otdr
