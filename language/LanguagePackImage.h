@@ -6,6 +6,9 @@
 #include <span>
 #include <string_view>
 
+#include "FontTables.h"
+#include "TextTables.h"
+
 namespace otdr {
 
 // Where each item of a language pack lies. The instrument reads the pack by
@@ -25,15 +28,16 @@ inline constexpr std::size_t kSettingsWordOffset = 192;
 inline constexpr std::size_t kGlyphSetValueOffset = 196;
 inline constexpr std::uint32_t kSettingsWord = 2;
 inline constexpr std::size_t kFontOffset = 4096;
-inline constexpr std::size_t kFontBytes = 4096;
+inline constexpr std::size_t kFontBytes = kCellFontBytes;
 inline constexpr std::size_t kGlyphRegionOffset = 8192;
 inline constexpr std::size_t kGlyphRegionBytes = 32768;
-inline constexpr std::size_t kHelpPagesBytes = 1872;
+inline constexpr std::size_t kHelpPagesBytes = otdr::kHelpPagesBytes;
 inline constexpr std::size_t kEnglishHelpOffset = 40960;
 inline constexpr std::size_t kSecondHelpOffset = kEnglishHelpOffset + kHelpPagesBytes;
 inline constexpr std::size_t kEnglishMenuOffset = kSecondHelpOffset + kHelpPagesBytes;
-inline constexpr std::size_t kMenuRowBytes = 24;
+inline constexpr std::size_t kMenuRowBytes = otdr::kMenuRowBytes;
 
+static_assert(kFontBytes == 4096 && kHelpPagesBytes == 1872 && kMenuRowBytes == 24);
 static_assert(kFontOffset + kFontBytes == kGlyphRegionOffset);
 static_assert(kGlyphRegionOffset + kGlyphRegionBytes == kEnglishHelpOffset);
 static_assert(kSecondHelpOffset == 42832 && kEnglishMenuOffset == 44704);
