@@ -2,9 +2,12 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <fstream>
 
 #include "FirmwareWorker.h"
 #include "Interrupt.h"
+#include "LanguageCatalogue.h"
+#include "LanguageWorker.h"
 #include "PortListing.h"
 #include "PortNames.h"
 #include "PosixSerialDriver.h"
@@ -17,12 +20,30 @@ constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-int runFirmware(const std::string& port, const std::string& file) {
+template <typename Worker>
+int runUpgrade(TerminalHost::Choices choices) {
     endRunsOnInterrupt();
-    TerminalHost host({port, file, -1}, stdout, stderr, ::isatty(STDERR_FILENO) != 0);
+    TerminalHost host(std::move(choices), stdout, stderr, ::isatty(STDERR_FILENO) != 0);
     PosixSerialDriver driver;
-    FirmwareWorker(host, driver).run();
+    Worker(host, driver).run();
     return host.succeeded() ? kExitSuccess : kExitFailure;
+}
+
+int writePack(int position, std::uint32_t version, const std::string& output) {
+    LanguagePackImage image;
+    const Assembly assembly = assembleLanguagePack(position, version, image);
+    if (assembly.refusal) {
+        std::fprintf(stderr, "%s: %s\n", kLanguageVersionCaption, assembly.refusal->c_str());
+        return kExitFailure;
+    }
+    std::ofstream file(output, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(image.bytes().data()),
+               static_cast<std::streamsize>(image.bytes().size()));
+    if (!file.flush()) {
+        std::fprintf(stderr, "Error: Cannot write %s\n", output.c_str());
+        return kExitFailure;
+    }
+    return kExitSuccess;
 }
 
 int listPorts() {
@@ -36,19 +57,61 @@ int listPorts() {
     return kExitSuccess;
 }
 
+std::string languageHelp() {
+    std::string text = "LANG is a name or a list position:";
+    for (int position = 0; position < kCataloguePositions; ++position) {
+        const CatalogueEntry* entry = catalogueEntry(position);
+        text += "\n  " + std::to_string(position) + "  " + entry->shortName + "\tEnglish & " +
+                entry->secondLanguage;
+    }
+    return text;
+}
+
+// Accepts zh, es, ... or 0..9 and stores the list position.
+CLI::Option* addLanguageOption(CLI::App* command, int& position) {
+    return command
+        ->add_option_function<std::string>(
+            "--language",
+            [&position](const std::string& name) { position = positionForName(name).value_or(-1); },
+            "The language pair: zh es pt ru de it blank ko fr vi, or 0..9")
+        ->check([](const std::string& name) {
+            return positionForName(name) ? std::string() : "unknown language: " + name;
+        })
+        ->required();
+}
+
 }  // namespace
 }  // namespace otdr
 
 int main(int argc, char** argv) {
-    CLI::App app{"Upgrades the firmware of an OTDR over a serial line."};
+    CLI::App app{"Upgrades the firmware or the language pack of an OTDR over a serial line."};
     app.require_subcommand(1);
 
     std::string port;
     std::string file;
+    int language = -1;
+    std::uint32_t version = 0;
+    std::string output;
+
     auto* firmware = app.add_subcommand("firmware", "Send a firmware file to the instrument.");
     firmware->add_option("--port", port, "COM1..COM4 or a device path such as /dev/ttyUSB0")
         ->required();
     firmware->add_option("FILE", file, "The firmware file (*.bin)")->required();
+
+    auto* languageCommand =
+        app.add_subcommand("language", "Send a language pack to the instrument.");
+    languageCommand->add_option("--port", port, "COM1..COM4 or a device path")->required();
+    otdr::addLanguageOption(languageCommand, language);
+    languageCommand->footer(otdr::languageHelp());
+
+    auto* pack = app.add_subcommand(
+        "pack", "Write the language pack an upgrade would send, for support and inspection.");
+    otdr::addLanguageOption(pack, language);
+    pack->add_option("--pack-version", version, "The instrument's pack version")
+        ->check(CLI::IsMember({100, 101, 102}))
+        ->required();
+    pack->add_option("--output", output, "The file to write (65,536 bytes)")->required();
+    pack->footer(otdr::languageHelp());
 
     auto* ports = app.add_subcommand("ports", "List the COM names and the serial devices present.");
 
@@ -61,7 +124,11 @@ int main(int argc, char** argv) {
         return otdr::kExitUsage;
     }
 
-    if (firmware->parsed()) return otdr::runFirmware(port, file);
+    if (firmware->parsed()) return otdr::runUpgrade<otdr::FirmwareWorker>({port, file, -1});
+    if (languageCommand->parsed()) {
+        return otdr::runUpgrade<otdr::LanguageWorker>({port, "", language});
+    }
+    if (pack->parsed()) return otdr::writePack(language, version, output);
     if (ports->parsed()) return otdr::listPorts();
     return otdr::kExitUsage;
 }

@@ -42,6 +42,16 @@ const CatalogueEntry* catalogueEntry(int position) {
     return &kCatalogue[static_cast<std::size_t>(position)];
 }
 
+std::optional<int> positionForName(const std::string& name) {
+    for (int position = 0; position < kCataloguePositions; ++position) {
+        if (name == kCatalogue[static_cast<std::size_t>(position)].shortName ||
+            name == std::to_string(position)) {
+            return position;
+        }
+    }
+    return std::nullopt;
+}
+
 Assembly assembleLanguagePack(int position, std::uint32_t version, LanguagePackImage& image) {
     // Without a position there is nothing to put in the pack; sending the
     // bare header would replace the instrument's languages with nothing.

@@ -28,6 +28,9 @@ struct CatalogueEntry {
 // Null for a position the catalogue does not have (such as -1, no selection).
 const CatalogueEntry* catalogueEntry(int position);
 
+// The position of a short name (zh, es, ...) or of its number "0".."9".
+std::optional<int> positionForName(const std::string& name);
+
 // The pack versions an instrument may ask for.
 inline constexpr bool isPackVersion(std::int64_t version) {
     return version == 100 || version == 101 || version == 102;
