@@ -22,7 +22,7 @@ constexpr int kSamplePosition = 187000;
 class FixedChooser final : public otdr::FileChooser {
   public:
     std::optional<QString> chooseFirmwareFile(QWidget*, const QString&) override {
-        return QStringLiteral("/home/service/firmware/vantrex-v1.60.bin");
+        return QStringLiteral("/home/service/firmware/otdr-main.bin");
     }
 };
 
