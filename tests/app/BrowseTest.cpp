@@ -15,7 +15,7 @@ namespace ids = otdr::ids;
 
 TEST(Browse, ConfirmTakesTheWholePathAndCancelKeepsIt) {
     TestDialog t;
-    // Far beyond the 259 characters a Windows file dialog could return.
+    // Longer than a fixed 260-character path buffer would hold.
     const QString longPath = "/srv/" + QString(300, QChar('d')) + "/firmware.bin";
     t.chooser->answers = {longPath, QString(), QStringLiteral("/tmp/second.bin")};
     auto* browse = t.control<QPushButton>(ids::kBrowse);
