@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+class QComboBox;
+class QProgressBar;
+
+namespace otdr {
+
+// The selected position of an editable list: -1 once the user has typed
+// something in its field that is not the selected entry.
+int selectedPosition(const QComboBox& list);
+
+// Range 0..upper. The position is kept inside the new range instead of being
+// reset, and an empty range shows an empty bar rather than a busy one.
+void setBarRange(QProgressBar& bar, std::uint32_t upper);
+
+// Positions outside the range stop at its ends.
+void setBarPosition(QProgressBar& bar, std::uint32_t position);
+
+}  // namespace otdr

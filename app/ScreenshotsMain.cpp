@@ -1,0 +1,60 @@
+// Renders the README pictures: the main dialog in the middle of a firmware
+// upgrade, the help box and the About box. Usage: otdr-upgrade-screenshots DIR
+
+#include <QDir>
+#include <QPixmap>
+#include <cstdio>
+#include <memory>
+
+#include "AboutDialog.h"
+#include "FileChooser.h"
+#include "HelpDialog.h"
+#include "PosixSerialDriver.h"
+#include "TransferTexts.h"
+#include "UpgradeApp.h"
+#include "UpgradeDialog.h"
+
+namespace {
+
+constexpr int kSampleSize = 300000;
+constexpr int kSamplePosition = 187000;
+
+class FixedChooser final : public otdr::FileChooser {
+  public:
+    std::optional<QString> chooseFirmwareFile(QWidget*, const QString&) override {
+        return QStringLiteral("/home/service/firmware/otdr-main.bin");
+    }
+};
+
+bool save(QWidget& window, const QDir& directory, const char* name) {
+    window.show();
+    const bool saved = window.grab().save(directory.filePath(QString::fromUtf8(name)));
+    if (!saved) std::fprintf(stderr, "cannot write %s\n", name);
+    return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
+        return 2;
+    }
+    otdr::UpgradeApp app(argc, argv);
+    const QDir directory(QString::fromLocal8Bit(argv[1]));
+
+    otdr::UpgradeDialog dialog(std::make_shared<otdr::PosixSerialDriver>(), otdr::UpgradeRoutines{},
+                               std::make_unique<FixedChooser>());
+    dialog.browse();
+    dialog.setStatusText(otdr::StatusLineId::Firmware,
+                         otdr::texts::withNumber(otdr::texts::kTransferStatus, kSampleSize));
+    dialog.setProgressRange32(otdr::ProgressBarId::Firmware, kSampleSize);
+    dialog.setProgressPosition(otdr::ProgressBarId::Firmware, kSamplePosition);
+
+    otdr::HelpDialog help(&dialog);
+    otdr::AboutDialog about(&dialog);
+    const bool saved = save(dialog, directory, "main-dialog.png") &&
+                       save(help, directory, "help-dialog.png") &&
+                       save(about, directory, "about-dialog.png");
+    return saved ? 0 : 1;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <memory>
+
+#include "FileChooser.h"
+#include "SerialDriver.h"
+#include "UpgradeRoutines.h"
+#include "WorkerHost.h"
+#include "WorkerThreads.h"
+
+class QComboBox;
+class QProgressBar;
+
+namespace otdr {
+
+// The program's one window: file, port and language choice, the two
+// Download buttons and the bars and status lines the workers write.
+// As a WorkerHost it is used on its own thread only; worker threads reach it
+// through a UiThreadHost.
+class UpgradeDialog final : public QDialog, public WorkerHost {
+    Q_OBJECT
+
+  public:
+    UpgradeDialog(std::shared_ptr<SerialDriver> driver, UpgradeRoutines routines,
+                  std::unique_ptr<FileChooser> fileChooser);
+
+    int selectedPortPosition() override;
+    int selectedLanguagePosition() override;
+    std::string firmwarePath() override;
+    void setProgressRange32(ProgressBarId bar, std::uint32_t upper) override;
+    void setProgressRange100(ProgressBarId bar) override;
+    void setProgressPosition(ProgressBarId bar, std::uint32_t position) override;
+    void setStatusText(StatusLineId line, const std::string& text) override;
+    void showMessage(const std::string& text, const std::string& caption) override;
+
+    void browse();
+    void startFirmwareUpgrade();
+    void startLanguageUpgrade();
+    void showHelp();
+    void showAbout();
+
+    // Upgrades started here that have not ended yet.
+    int runningUpgrades() const { return threads_.running(); }
+
+    // The confirm command (Enter) opens the help and never ends the dialog.
+    void accept() override;
+    // Ends the dialog unless an upgrade is running; then says why not.
+    void reject() override;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+  private:
+    void bindControls();
+    void fillLists();
+    void connectCommands();
+    void startUpgrade(const WorkerRoutine& routine);
+    QProgressBar* progressBar(ProgressBarId bar) const;
+
+    QProgressBar* languageProgress_ = nullptr;
+    QProgressBar* firmwareProgress_ = nullptr;
+    QComboBox* portList_ = nullptr;
+    QComboBox* languageList_ = nullptr;
+    QString firmwarePath_;
+
+    UpgradeRoutines routines_;
+    std::unique_ptr<FileChooser> fileChooser_;
+    WorkerThreads threads_;
+};
+
+}  // namespace otdr
