@@ -1,6 +1,7 @@
 #include "UpgradeRoutines.h"
 
 #include "FirmwareWorker.h"
+#include "LanguageWorker.h"
 
 namespace otdr {
 
@@ -8,6 +9,9 @@ UpgradeRoutines shippedUpgradeRoutines() {
     UpgradeRoutines routines;
     routines.firmware = [](WorkerHost& host, SerialDriver& driver) {
         return FirmwareWorker(host, driver).run();
+    };
+    routines.language = [](WorkerHost& host, SerialDriver& driver) {
+        return LanguageWorker(host, driver).run();
     };
     return routines;
 }

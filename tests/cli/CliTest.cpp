@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "LanguageCatalogue.h"
 #include "PosixSerialDriver.h"
 #include "SimulatedInstrument.h"
 
@@ -122,6 +123,57 @@ TEST_F(CliTest, InterruptEndsARunningUpgradeAndFreesThePort) {
     EXPECT_NE(outcome.err.find("Interrupted: Upgrade stopped by the user."), std::string::npos);
     PosixSerialDriver driver;
     EXPECT_TRUE(driver.open(instrument.devicePath()));
+}
+
+TEST_F(CliTest, PackWritesExactlyTheImageAnUpgradeWouldSend) {
+    const std::string output = ::testing::TempDir() + "cli-pack.bin";
+    for (const auto& [name, position, version] :
+         {std::tuple{"es", 1, 102u}, std::tuple{"0", 0, 100u}, std::tuple{"blank", 6, 101u}}) {
+        SCOPED_TRACE(name);
+        const Outcome outcome = runCli({"pack", "--language", name, "--pack-version",
+                                        std::to_string(version), "--output", output});
+        EXPECT_EQ(outcome.exitCode, 0);
+        LanguagePackImage image;
+        ASSERT_FALSE(assembleLanguagePack(position, version, image).refusal);
+        EXPECT_EQ(slurp(output), std::string(image.bytes().begin(), image.bytes().end()));
+    }
+    std::filesystem::remove(output);
+
+    const Outcome refused =
+        runCli({"pack", "--language", "ko", "--pack-version", "100", "--output", output});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "Language Version: Korea Start From V101, Not V100 !\n");
+    EXPECT_FALSE(std::filesystem::exists(output));
+
+    EXPECT_EQ(runCli({"pack", "--language", "en", "--pack-version", "102", "--output", output})
+                  .exitCode,
+              2);
+    EXPECT_EQ(runCli({"pack", "--language", "de", "--pack-version", "99", "--output", output})
+                  .exitCode,
+              2);
+    const Outcome help = runCli({"pack", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("6  blank\tEnglish & none (blank pack)"), std::string::npos);
+    EXPECT_NE(help.out.find("9  vi\tEnglish & Vietnamese"), std::string::npos);
+}
+
+TEST_F(CliTest, LanguageUpgradeReportsLikeTheFirmwareUpgrade) {
+    sim::SimulatedInstrument instrument;
+    Outcome outcome = runCli({"language", "--port", instrument.devicePath(), "--language", "es"});
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.out,
+              "Transfer File...      File Size: 65536 bytes\n"
+              "Program Flash...      File Size: 65536 bytes\n"
+              "Program Flash Ok!\n");
+    EXPECT_EQ(outcome.err, "");
+
+    sim::Script old;
+    old.packVersion = 100;
+    sim::SimulatedInstrument oldInstrument(old);
+    outcome = runCli({"language", "--port", oldInstrument.devicePath(), "--language", "pt"});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "Language Version: Portuguese Start From V101, Not V100 !\n");
 }
 
 }  // namespace
