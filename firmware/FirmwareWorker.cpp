@@ -1,11 +1,13 @@
 #include "FirmwareWorker.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "FirmwareFile.h"
 #include "FlashProgress.h"
+#include "Handshake.h"
 #include "PortConnection.h"
 #include "PortProfile.h"
 #include "RunGuard.h"
@@ -15,7 +17,7 @@ namespace otdr {
 namespace {
 
 // The instrument's firmware password, sent without terminator.
-constexpr std::uint8_t kFirmwarePassword[8] = {'m', 'i', 'v', 'o', 'k', 'a', 'r', 't'};
+constexpr std::array<std::uint8_t, kPasswordBytes> kFirmwarePassword = {'m', 'i', 'v', 'o', 'k', 'a', 'r', 't'};
 constexpr std::size_t kSizeEchoBytes = 4;
 // The bar moves once per this many bytes streamed.
 constexpr std::uint32_t kBarStepBytes = 1000;
@@ -89,22 +91,20 @@ bool FirmwareRun::loadImage() {
 }
 
 bool FirmwareRun::handshake() {
-    if (!port_.write(kFirmwarePassword, sizeof kFirmwarePassword)) {
-        fail(Purge::No, Status::Clear, texts::kPasswordWrite, texts::kWriteCaption);
-        return false;
-    }
     const auto size = static_cast<std::uint32_t>(size_);
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        if (!port_.writeByte(static_cast<std::uint8_t>(size >> shift))) {
+    switch (sendPasswordAndSize(port_, kFirmwarePassword, size)) {
+        case HandshakeSend::Ok: break;
+        case HandshakeSend::PasswordFailed:
+            fail(Purge::No, Status::Clear, texts::kPasswordWrite, texts::kWriteCaption);
+            return false;
+        case HandshakeSend::SizeFailed:
             fail(Purge::No, Status::Clear, texts::kSizeWrite, texts::kWriteCaption);
             return false;
-        }
     }
     std::uint8_t echo[kSizeEchoBytes] = {};
     std::size_t received = 0;
     const bool readOk = port_.read(echo, sizeof echo, received);
-    const std::uint32_t echoed = (std::uint32_t{echo[0]} << 24) | (std::uint32_t{echo[1]} << 16) |
-                                 (std::uint32_t{echo[2]} << 8) | std::uint32_t{echo[3]};
+    const std::uint32_t echoed = bigEndian32(echo);
     if (!readOk || received != sizeof echo || echoed == 0xFFFFFFFFu || echoed != size) {
         fail(Purge::Yes, Status::Clear, texts::kSizeRead, texts::kSizeReadCaption);
         return false;

@@ -1,8 +1,10 @@
 #include "LanguageWorker.h"
 
+#include <array>
 #include <cstdint>
 
 #include "FlashProgress.h"
+#include "Handshake.h"
 #include "LanguageCatalogue.h"
 #include "LanguagePackImage.h"
 #include "PortConnection.h"
@@ -14,7 +16,7 @@ namespace otdr {
 namespace {
 
 // The instrument's language password, sent without terminator.
-constexpr std::uint8_t kLanguagePassword[8] = {'t', 'a', 'r', 'v', 'e', 'l', 'o', '3'};
+constexpr std::array<std::uint8_t, kPasswordBytes> kLanguagePassword = {'t', 'a', 'r', 'v', 'e', 'l', 'o', '3'};
 constexpr std::uint32_t kPackSize = pack::kImageBytes;
 constexpr std::size_t kReplyBytes = 16;
 constexpr std::size_t kReplyVersionOffset = 12;
@@ -33,11 +35,6 @@ constexpr const char* kFlashOkStatus = "Program Flash Ok!";
 
 constexpr ProgressBarId kBar = ProgressBarId::Language;
 constexpr StatusLineId kStatus = StatusLineId::Language;
-
-std::uint32_t bigEndian(const std::uint8_t* bytes) {
-    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
-           (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
-}
 
 // The state of one run. This worker never clears its own status line.
 class LanguageRun {
@@ -66,15 +63,14 @@ private:
 };
 
 bool LanguageRun::handshake(std::uint32_t& version) {
-    if (!port_.write(kLanguagePassword, sizeof kLanguagePassword)) {
-        fail(Purge::No, texts::kPasswordWrite, texts::kWriteCaption);
-        return false;
-    }
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        if (!port_.writeByte(static_cast<std::uint8_t>(kPackSize >> shift))) {
+    switch (sendPasswordAndSize(port_, kLanguagePassword, kPackSize)) {
+        case HandshakeSend::Ok: break;
+        case HandshakeSend::PasswordFailed:
+            fail(Purge::No, texts::kPasswordWrite, texts::kWriteCaption);
+            return false;
+        case HandshakeSend::SizeFailed:
             fail(Purge::No, texts::kSizeWrite, texts::kWriteCaption);
             return false;
-        }
     }
     std::uint8_t reply[kReplyBytes] = {};
     std::size_t received = 0;
@@ -86,7 +82,7 @@ bool LanguageRun::handshake(std::uint32_t& version) {
         fail(Purge::Yes, kReplyTimeoutText, kReplyTimeoutCaption);
         return false;
     }
-    const std::uint32_t size = bigEndian(reply);
+    const std::uint32_t size = bigEndian32(reply);
     if (size == 0xFFFFFFFFu) {
         fail(Purge::Yes, kTooLargeText, kTooLargeCaption);
         return false;
@@ -95,7 +91,7 @@ bool LanguageRun::handshake(std::uint32_t& version) {
         fail(Purge::Yes, kWrongSizeText, kWrongSizeCaption);
         return false;
     }
-    version = bigEndian(reply + kReplyVersionOffset);
+    version = bigEndian32(reply + kReplyVersionOffset);
     if (!isPackVersion(static_cast<std::int32_t>(version))) {
         fail(Purge::Yes,
              texts::withNumber(texts::kUnsupportedVersionText, static_cast<std::int32_t>(version)),
