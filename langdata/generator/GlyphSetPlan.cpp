@@ -54,6 +54,14 @@ std::optional<Diagnostic> chineseCode(char32_t character, const SourceLocation& 
     return std::nullopt;
 }
 
+// Characters a Chinese text may use although the set has no glyph for them.
+constexpr char32_t kChineseWithoutGlyph[] = {U'\u3000', U'\uFF0E'};  // full-width space, stop
+
+bool mayLackGlyph(char32_t character) {
+    return std::find(std::begin(kChineseWithoutGlyph), std::end(kChineseWithoutGlyph), character) !=
+           std::end(kChineseWithoutGlyph);
+}
+
 bool isIconCode(const std::set<std::uint16_t>& iconCodes, std::uint16_t code) {
     return iconCodes.count(code) != 0;
 }
@@ -79,6 +87,10 @@ std::optional<Diagnostic> planChineseGlyphs(const GlyphSetInputs& inputs, GlyphS
         if (auto problem = addCharacter(glyph, code, plan)) return problem;
     }
     for (const auto& [character, where] : inputs.usage) {
+        if (!plan.codeFor(character) && !mayLackGlyph(character)) {
+            return Diagnostic{where, describeLetter(character) +
+                                         " has no Chinese glyph; refresh the Unifont subset"};
+        }
         std::uint16_t code = 0;
         if (auto problem = chineseCode(character, where, iconCodes, code)) return problem;
         plan.codes[character] = code;
