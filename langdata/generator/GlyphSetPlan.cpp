@@ -87,12 +87,12 @@ std::optional<Diagnostic> planChineseGlyphs(const GlyphSetInputs& inputs, GlyphS
         if (auto problem = addCharacter(glyph, code, plan)) return problem;
     }
     for (const auto& [character, where] : inputs.usage) {
+        std::uint16_t code = 0;
+        if (auto problem = chineseCode(character, where, iconCodes, code)) return problem;
         if (!plan.codeFor(character) && !mayLackGlyph(character)) {
             return Diagnostic{where, describeLetter(character) +
                                          " has no Chinese glyph; refresh the Unifont subset"};
         }
-        std::uint16_t code = 0;
-        if (auto problem = chineseCode(character, where, iconCodes, code)) return problem;
         plan.codes[character] = code;
     }
     return std::nullopt;
