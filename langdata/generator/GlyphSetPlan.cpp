@@ -54,6 +54,14 @@ std::optional<Diagnostic> chineseCode(char32_t character, const SourceLocation& 
     return std::nullopt;
 }
 
+// Characters a Chinese text may use although the set has no glyph for them.
+constexpr char32_t kChineseWithoutGlyph[] = {U'\u3000', U'\uFF0E'};  // full-width space, stop
+
+bool mayLackGlyph(char32_t character) {
+    return std::find(std::begin(kChineseWithoutGlyph), std::end(kChineseWithoutGlyph), character) !=
+           std::end(kChineseWithoutGlyph);
+}
+
 bool isIconCode(const std::set<std::uint16_t>& iconCodes, std::uint16_t code) {
     return iconCodes.count(code) != 0;
 }
@@ -81,6 +89,10 @@ std::optional<Diagnostic> planChineseGlyphs(const GlyphSetInputs& inputs, GlyphS
     for (const auto& [character, where] : inputs.usage) {
         std::uint16_t code = 0;
         if (auto problem = chineseCode(character, where, iconCodes, code)) return problem;
+        if (!plan.codeFor(character) && !mayLackGlyph(character)) {
+            return Diagnostic{where, describeLetter(character) +
+                                         " has no Chinese glyph; refresh the Unifont subset"};
+        }
         plan.codes[character] = code;
     }
     return std::nullopt;

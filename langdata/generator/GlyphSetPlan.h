@@ -46,8 +46,9 @@ struct GlyphSetInputs {
 };
 
 // Icons first, then the subset's characters under their GB2312 codes. Fails
-// on a character outside GB2312, one whose code is an icon code, and a set
-// that reaches entry 819.
+// on a character outside GB2312, one whose code is an icon code, a text
+// character the subset lacks (the full-width space and full stop may go
+// without a glyph) and a set that reaches entry 819.
 std::optional<Diagnostic> planChineseGlyphs(const GlyphSetInputs& inputs, GlyphSetPlan& plan);
 
 // Icons first, then the subset's characters in Unicode order under codes

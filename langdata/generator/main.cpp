@@ -1,4 +1,5 @@
-// Turns the font sources of langdata/ into the constant tables of the tool.
+// Turns the sources of langdata/ into the constant tables of the tool: fonts
+// and glyph sets, and (with --text-out) the help pages and menu string tables.
 // Any fault in a source stops the build with its file and line.
 
 #include <cstdio>
@@ -6,12 +7,15 @@
 
 #include "LanguageSources.h"
 #include "TableWriter.h"
+#include "TextTablePlan.h"
+#include "TextTableWriter.h"
 
 namespace {
 
 struct Options {
     otdr::SourcePaths paths;
     std::filesystem::path output;
+    std::filesystem::path textOutput;
 };
 
 bool parseOptions(int argc, char** argv, Options& options) {
@@ -22,6 +26,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.paths.texts = argv[i + 1];
         } else if (std::strcmp(argv[i], "--out") == 0) {
             options.output = argv[i + 1];
+        } else if (std::strcmp(argv[i], "--text-out") == 0) {
+            options.textOutput = argv[i + 1];
         } else {
             return false;
         }
@@ -41,12 +47,21 @@ int main(int argc, char** argv) {
     if (!parseOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: otdr_langdata_gen --sources <langdata dir> [--texts <texts dir>] "
-                     "--out <generated .cpp>\n");
+                     "--out <generated .cpp> [--text-out <generated .cpp>]\n");
         return 2;
     }
     if (options.paths.texts.empty()) options.paths.texts = options.paths.sources / "texts";
     otdr::LanguageSources sources;
     if (auto problem = otdr::loadLanguageSources(options.paths, sources)) return fail(*problem);
+    std::vector<otdr::TextTable> texts;
+    if (!options.textOutput.empty()) {
+        if (auto problem = otdr::buildTextTables(sources, options.paths.texts, texts)) {
+            return fail(*problem);
+        }
+    }
     if (auto problem = otdr::writeFontTables(sources, options.output)) return fail(*problem);
+    if (!options.textOutput.empty()) {
+        if (auto problem = otdr::writeTextTables(texts, options.textOutput)) return fail(*problem);
+    }
     return 0;
 }

@@ -77,8 +77,9 @@ class SourceCopy {
         const fs::path errors = root_ / "errors.txt";
         const std::string command = std::string("\"") + OTDR_LANGDATA_GEN + "\" --sources \"" +
                                     root_.string() + "\" --texts \"" + (root_ / "texts").string() +
-                                    "\" --out \"" + (root_ / "out.cpp").string() + "\" 2>\"" +
-                                    errors.string() + "\"";
+                                    "\" --out \"" + (root_ / "out.cpp").string() +
+                                    "\" --text-out \"" + (root_ / "texts.cpp").string() +
+                                    "\" 2>\"" + errors.string() + "\"";
         const int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(errors)};
     }
@@ -92,6 +93,7 @@ TEST(GeneratorTest, CommittedSourcesGenerateTheTables) {
     const auto run = copy.generate();
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_NE(readText(copy.root() / "out.cpp").find("kVietnameseFont"), std::string::npos);
+    EXPECT_NE(readText(copy.root() / "texts.cpp").find("kMenuEntries"), std::string::npos);
 }
 
 struct Fault {
@@ -101,6 +103,32 @@ struct Fault {
     std::function<std::string(const fs::path&)> plant;
     const char* message;
 };
+
+// Gives a row of a text file a new text and returns "<file name>:<line>:".
+std::string replaceRow(const fs::path& path, const std::string& row, const std::string& text) {
+    const int number = lineStartingWith(path, row + " ");
+    std::istringstream in(readText(path));
+    std::string out;
+    int at = 0;
+    for (std::string line; std::getline(in, line);) {
+        out += (++at == number ? row + " " + text : line) + "\n";
+    }
+    writeText(path, out);
+    return path.filename().string() + ":" + std::to_string(number) + ":";
+}
+
+std::string removeRow(const fs::path& path, const std::string& row) {
+    const std::string place = replaceRow(path, row, "");
+    const int number = lineStartingWith(path, row + " ");
+    std::istringstream in(readText(path));
+    std::string out;
+    int at = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (++at != number) out += line + "\n";
+    }
+    writeText(path, out);
+    return place;  // the next row now stands on this line
+}
 
 std::string appendLine(const fs::path& path, const std::string& line) {
     const int number = lineCount(path) + 1;
@@ -136,7 +164,7 @@ const std::vector<Fault> kFaults = {
      },
      "row has 8 pixels, expected 16"},
     {"CellListedTwice",
-     [](const fs::path& root) { return appendLine(root / "fonts.txt", "0x96 à"); },
+     [](const fs::path& root) { return appendLine(root / "fonts.txt", "0x96 ä"); },
      "cell 0x96 of the Vietnamese font is already filled"},
     {"LetterWithoutDrawing",
      [](const fs::path& root) { return appendLine(root / "fonts.txt", "0xFE ŧ"); },
@@ -176,6 +204,63 @@ const std::vector<Fault> kFaults = {
          return std::string("korean.hex:800:");  // 20 icons come first
      },
      "would be entry 819"},
+    {"HelpLineOver40Bytes",
+     [](const fs::path& root) {
+         return replaceRow(root / "texts" / "ru" / "help.txt", "031",
+                           "Ошибка инициализации системы, обратитесь!");  // one cell per letter
+     },
+     "the help line takes 41 bytes; at most 40 fit"},
+    {"HelpLineOfIconsOver40Bytes",
+     [](const fs::path& root) {
+         return replaceRow(root / "texts" / "zh" / "help.txt", "030",
+                           "{IconSave}{IconSave}{IconSave}{IconSave}{IconSave}{IconSave}{IconSave}"
+                           "{IconSave}{IconSave}{IconSave}{IconSave}{IconSave}{IconSave}{IconSave}"
+                           "{IconSave}{IconSave}{IconSave}{IconSave}{IconSave}{IconSave}X");
+     },
+     "the help line takes 41 bytes"},
+    {"MenuRowOver23Bytes",
+     [](const fs::path& root) {
+         return replaceRow(root / "texts" / "de" / "menu102.txt", "174",
+                           "Beliebige Taste drücken!");  // ü is one cell
+     },
+     "the menu row takes 24 bytes; at most 23 fit"},
+    {"ChineseMenuRowOver23Bytes",
+     [](const fs::path& root) {
+         return replaceRow(root / "texts" / "zh" / "menu102.txt", "000",
+                           "距离范围距离范围距离范围");
+     },
+     "the menu row takes 24 bytes; at most 23 fit"},
+    {"UnknownToken",
+     [](const fs::path& root) {
+         return replaceRow(root / "texts" / "fr" / "menu102.txt", "087", "{IconMarker} Marqueur");
+     },
+     "unknown token {IconMarker}"},
+    {"LineBreakInAHelpLine",
+     [](const fs::path& root) {
+         return replaceRow(root / "texts" / "en" / "help.txt", "030", "Avoid Eyes{LF}Exposed");
+     },
+     "{LF} belongs in menu rows only"},
+    {"MissingMenuRow",
+     [](const fs::path& root) { return removeRow(root / "texts" / "it" / "menu102.txt", "043"); },
+     "row 043 is missing before row 044"},
+    {"MissingHelpLine",
+     [](const fs::path& root) { return removeRow(root / "texts" / "ko" / "help.txt", "012"); },
+     "row 012 is missing before row 013"},
+    {"ChineseCharacterWithoutGlyph",
+     [](const fs::path& root) {
+         return replaceRow(root / "texts" / "zh" / "menu102.txt", "019", "帮助鑫");
+     },
+     "U+946B '鑫' has no Chinese glyph"},
+    {"EnglishLanguageRowWithoutThePacksWord",
+     [](const fs::path& root) {
+         return replaceRow(root / "texts" / "pt" / "en-rows.txt", "015", "Lang./Lingua");
+     },
+     "the English language row must read Lang./Idioma"},
+    {"LayoutUnlikePacksTxt",
+     [](const fs::path& root) {
+         return replaceRow(root / "texts" / "es" / "menu102.txt", "190", "Mod");
+     },
+     "packs.txt names the first layout"},
     {"UnifontGlyphOfHalfWidth",
      [](const fs::path& root) {
          writeText(root / "unifont" / "korean.hex",
@@ -197,6 +282,7 @@ TEST_P(GeneratorFaultTest, FailsNamingTheFileAndLine) {
     EXPECT_NE(run.errors.find(place), std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find(GetParam().message), std::string::npos) << run.errors;
     EXPECT_FALSE(fs::exists(copy.root() / "out.cpp"));
+    EXPECT_FALSE(fs::exists(copy.root() / "texts.cpp"));
 }
 
 INSTANTIATE_TEST_SUITE_P(PlantedFaults, GeneratorFaultTest, ::testing::ValuesIn(kFaults),

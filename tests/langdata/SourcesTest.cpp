@@ -4,6 +4,7 @@
 
 #include "Gb2312.h"
 #include "LanguageSources.h"
+#include "Utf8.h"
 
 namespace otdr::test {
 namespace {
@@ -33,11 +34,16 @@ TEST_F(SourcesTest, VietnameseCellsFollowTheFontListNotTheTexts) {
 }
 
 TEST_F(SourcesTest, KoreanCodesCountUpInUnicodeOrder) {
-    // The subset holds 거 국 리 어 언 한, in this Unicode order.
-    EXPECT_EQ(sources_.korean.codeFor(U'거'), 0xB0A1);
-    EXPECT_EQ(sources_.korean.codeFor(U'언'), 0xB0A5);
-    EXPECT_EQ(sources_.korean.codeFor(U'한'), 0xB0A6);
-    EXPECT_FALSE(sources_.korean.codeFor(U'가'));
+    const auto& codes = sources_.korean.codes;
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.begin()->second, 0xB0A1);  // the first syllable in Unicode order
+    std::uint16_t previous = 0;
+    for (const auto& [syllable, code] : codes) {
+        EXPECT_GT(code, previous) << describeLetter(syllable);
+        previous = code;
+    }
+    EXPECT_TRUE(sources_.korean.codeFor(U'한'));
+    EXPECT_FALSE(sources_.korean.codeFor(U'똠'));
 }
 
 TEST_F(SourcesTest, IconsAndChineseCodesAreOfferedByName) {
