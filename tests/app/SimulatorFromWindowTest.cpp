@@ -97,7 +97,8 @@ TEST_F(SimulatorFromWindow, FirmwareUpgrade) {
     ASSERT_TRUE(waitForRunToEnd());
 
     EXPECT_EQ(bar.valuesWithMaximum(2500), (std::vector<int>{1000, 2000}));
-    EXPECT_EQ(bar.valuesWithMaximum(100), (std::vector<int>{0, 20, 60, 100}));
+    // The flash range takes the bar's 2,000 down to 100 before the worker sets 0.
+    EXPECT_EQ(bar.valuesWithMaximum(100), (std::vector<int>{100, 0, 20, 60, 100}));
     EXPECT_EQ(control<QLabel>(ids::kFirmwareStatus)->text(),
               "Program Flash Ok!      File Size: 2500 bytes");
     EXPECT_EQ(control<QLabel>(ids::kLanguageStatus)->text(), "");
@@ -119,7 +120,9 @@ TEST_F(SimulatorFromWindow, LanguageUpgradeOfTheSelectedPair) {
 
     std::vector<int> streamed;
     for (int i = 1; i < 64; ++i) streamed.push_back(i * 1024);
-    EXPECT_EQ(bar.valuesWithMaximum(65536), streamed);  // 0 first, where the bar already stood
+    streamed.push_back(0);  // the worker's reset before the flash range
+    // 0 was the first of the 64 stream positions too, where the bar already stood.
+    EXPECT_EQ(bar.valuesWithMaximum(65536), streamed);
     EXPECT_EQ(control<QLabel>(ids::kLanguageStatus)->text(), "Program Flash Ok!");
     EXPECT_EQ(control<QLabel>(ids::kFirmwareStatus)->text(), "");
 

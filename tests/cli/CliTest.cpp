@@ -36,8 +36,10 @@ std::string slurp(const std::string& path) {
 // (so no progress bar), optionally sending Ctrl+C after a while.
 Outcome runCli(const std::vector<std::string>& args,
                std::optional<milliseconds> interruptAfter = std::nullopt) {
-    const std::string outPath = ::testing::TempDir() + "cli-out.txt";
-    const std::string errPath = ::testing::TempDir() + "cli-err.txt";
+    // Tests run in parallel processes; each keeps to files of its own.
+    const std::string prefix = ::testing::TempDir() + "cli-" + std::to_string(::getpid());
+    const std::string outPath = prefix + "-out.txt";
+    const std::string errPath = prefix + "-err.txt";
     const pid_t child = ::fork();
     if (child == 0) {
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -56,13 +58,16 @@ Outcome runCli(const std::vector<std::string>& args,
     }
     int status = 0;
     ::waitpid(child, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(outPath), slurp(errPath)};
+    Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(outPath), slurp(errPath)};
+    std::filesystem::remove(outPath);
+    std::filesystem::remove(errPath);
+    return outcome;
 }
 
 class CliTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        firmware_ = ::testing::TempDir() + "cli-firmware.bin";
+        firmware_ = ::testing::TempDir() + "cli-firmware-" + std::to_string(::getpid()) + ".bin";
         std::ofstream(firmware_, std::ios::binary) << std::string(3000, '\x5A');
     }
     void TearDown() override { std::filesystem::remove(firmware_); }
@@ -126,7 +131,7 @@ TEST_F(CliTest, InterruptEndsARunningUpgradeAndFreesThePort) {
 }
 
 TEST_F(CliTest, PackWritesExactlyTheImageAnUpgradeWouldSend) {
-    const std::string output = ::testing::TempDir() + "cli-pack.bin";
+    const std::string output = ::testing::TempDir() + "cli-pack-" + std::to_string(::getpid()) + ".bin";
     for (const auto& [name, position, version] :
          {std::tuple{"es", 1, 102u}, std::tuple{"0", 0, 100u}, std::tuple{"blank", 6, 101u}}) {
         SCOPED_TRACE(name);
