@@ -85,20 +85,26 @@ TEST_F(LanguageWorkerTest, SuccessSendsTheAssembledPackAndShowsEveryStep) {
     EXPECT_EQ(host.log, expected);
 }
 
-TEST_F(LanguageWorkerTest, ReplyVersionChoosesTheLayoutAndItsOtherBytesNeverMatter) {
-    host.languagePosition = kBlankPosition;
-    for (std::int32_t version : {100, 101, 102}) {
-        SCOPED_TRACE(version);
+TEST_F(LanguageWorkerTest, InstrumentReceivesThePackOfTheSelectionAndTheReportedVersion) {
+    struct Case {
+        int position;
+        std::int32_t version;
+    };
+    for (const Case& c : {Case{0, 100}, Case{1, 102}, Case{kBlankPosition, 101}, Case{7, 101}}) {
+        SCOPED_TRACE(std::to_string(c.position) + " v" + std::to_string(c.version));
         host.log.clear();
-        sim::Script script = replying(version);
+        host.languagePosition = c.position;
+        sim::Script script = replying(c.version);
+        // Bytes 4..11 of the reply mean nothing to the tool.
         std::fill(std::begin(script.languageFiller), std::end(script.languageFiller), 0xFF);
         sim::SimulatedInstrument instrument(script);
         runAgainst(instrument);
         EXPECT_EQ(host.log.back(), "status 1012 'Program Flash Ok!'");
         const auto sessions = instrument.sessions();
         ASSERT_EQ(sessions.size(), 1u);
-        EXPECT_EQ(sessions[0].stream, assembled(kBlankPosition, static_cast<std::uint32_t>(version)));
-        EXPECT_EQ(sessions[0].stream[32], version & 0xFF);
+        EXPECT_EQ(sessions[0].stream,
+                  assembled(c.position, static_cast<std::uint32_t>(c.version)));
+        EXPECT_EQ(sessions[0].stream[32], c.version & 0xFF);
     }
 }
 
