@@ -85,8 +85,8 @@ public:
     void purgeInput() override { ::tcflush(fd_, TCIFLUSH); }
 
 private:
-    // Bytes pass untouched; hardware flow control and modem lines stay as
-    // the port had them. Software flow control goes too: a tty starts with
+    // Bytes pass untouched; hardware flow control and the DTR/RTS lines stay
+    // as the port had them. Software flow control goes too: a tty starts with
     // it on, and the instrument's data and progress bytes 17 and 19 would
     // be taken for XON and XOFF.
     static void makeRaw(termios& t) {
@@ -94,7 +94,9 @@ private:
                                             ICRNL | IUCLC | IMAXBEL | IXON | IXOFF | IXANY);
         t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
         t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN);
-        t.c_cflag |= CREAD;
+        // The instrument's cable carries no carrier detect; a port that
+        // honoured it could hang up in the middle of an upgrade.
+        t.c_cflag |= CREAD | CLOCAL;
         t.c_cc[VMIN] = 0;
         t.c_cc[VTIME] = 0;
     }
