@@ -13,7 +13,7 @@ namespace otdr {
 // standard error as "<caption>: <text>", status texts to standard output,
 // and on a terminal a progress bar is drawn on standard error.
 class TerminalHost : public WorkerHost {
-public:
+  public:
     struct Choices {
         std::string portName;
         std::string firmwarePath;
@@ -36,7 +36,7 @@ public:
     // True once the instrument has reported 100 and nothing went wrong.
     bool succeeded() const { return flashDone_ && !failed_; }
 
-private:
+  private:
     enum class Phase { Idle, Stream, Flash };
 
     void drawBar();

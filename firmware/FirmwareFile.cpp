@@ -37,7 +37,8 @@ FirmwareLoad loadFirmwareFile(const std::string& path, std::vector<std::uint8_t>
     } catch (const std::bad_alloc&) {
         return FirmwareLoad::ReadFailed;
     }
-    if (size > 0 && std::fread(contents.data(), 1, contents.size(), file.get()) != contents.size()) {
+    if (size > 0 &&
+        std::fread(contents.data(), 1, contents.size(), file.get()) != contents.size()) {
         contents.clear();
         contents.shrink_to_fit();
         return FirmwareLoad::ReadFailed;

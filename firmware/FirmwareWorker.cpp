@@ -17,7 +17,8 @@ namespace otdr {
 namespace {
 
 // The instrument's firmware password, sent without terminator.
-constexpr std::array<std::uint8_t, kPasswordBytes> kFirmwarePassword = {'m', 'i', 'v', 'o', 'k', 'a', 'r', 't'};
+constexpr std::array<std::uint8_t, kPasswordBytes> kFirmwarePassword = {'m', 'i', 'v', 'o',
+                                                                        'k', 'a', 'r', 't'};
 constexpr std::size_t kSizeEchoBytes = 4;
 // The bar moves once per this many bytes streamed.
 constexpr std::uint32_t kBarStepBytes = 1000;
@@ -36,12 +37,12 @@ constexpr StatusLineId kStatus = StatusLineId::Firmware;
 
 // The state of one run, so that each failure row reads as one call.
 class FirmwareRun {
-public:
+  public:
     FirmwareRun(WorkerHost& host, SerialDriver& driver) : host_(host), port_(host, driver) {}
 
     void execute();
 
-private:
+  private:
     enum class Purge { No, Yes };
     enum class Status { Keep, Clear };
 
@@ -93,7 +94,8 @@ bool FirmwareRun::loadImage() {
 bool FirmwareRun::handshake() {
     const auto size = static_cast<std::uint32_t>(size_);
     switch (sendPasswordAndSize(port_, kFirmwarePassword, size)) {
-        case HandshakeSend::Ok: break;
+        case HandshakeSend::Ok:
+            break;
         case HandshakeSend::PasswordFailed:
             fail(Purge::No, Status::Clear, texts::kPasswordWrite, texts::kWriteCaption);
             return false;
@@ -145,8 +147,7 @@ void FirmwareRun::flash() {
         case FlashOutcome::BadByte:
             // The instrument's firmware path has no error codes: a byte above
             // 100 is reported like silence.
-            fail(Purge::Yes, Status::Keep, texts::kProgressTimeout,
-                 texts::kProgressTimeoutCaption);
+            fail(Purge::Yes, Status::Keep, texts::kProgressTimeout, texts::kProgressTimeoutCaption);
             return;
     }
 }

@@ -10,13 +10,13 @@ namespace otdr {
 // the instrument's flash-progress reports. Ends at the first failure with one
 // message to the user; the port is closed at every end.
 class FirmwareWorker {
-public:
+  public:
     FirmwareWorker(WorkerHost& host, SerialDriver& driver) : host_(host), driver_(driver) {}
 
     // Returns 0 at every end, as a thread routine does.
     int run();
 
-private:
+  private:
     WorkerHost& host_;
     SerialDriver& driver_;
 };

@@ -12,7 +12,17 @@ inline constexpr std::size_t kMenuRowBytes = 24;
 
 // The language sets whose texts the tool carries, each English plus one
 // second language.
-enum class TextPack { Chinese, Spanish, Portuguese, Russian, German, Italian, Korean, French, Vietnamese };
+enum class TextPack {
+    Chinese,
+    Spanish,
+    Portuguese,
+    Russian,
+    German,
+    Italian,
+    Korean,
+    French,
+    Vietnamese
+};
 enum class TextSide { English, Second };
 
 using HelpPages = std::array<std::uint8_t, kHelpPagesBytes>;

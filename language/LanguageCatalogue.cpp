@@ -29,8 +29,7 @@ constexpr std::array<CatalogueEntry, kCataloguePositions> kCatalogue = {{
     {"blank", "none (blank pack)", kBlankIdCode, false, 0, 0, 0, true, nullptr},
     {"ko", "Korean", kInstrumentIdCode, true, 8, 1, kGlyphSetValue, false,
      "Korea Start From V101, Not V100 !"},
-    {"fr", "French", kInstrumentIdCode, true, 5, 0, 0, false,
-     "Franch Start From V101, Not V100 !"},
+    {"fr", "French", kInstrumentIdCode, true, 5, 0, 0, false, "Franch Start From V101, Not V100 !"},
     {"vi", "Vietnamese", kInstrumentIdCode, true, 13, 0, 0, false,
      "Vietnamese Start From V101, Not V100 !"},
 }};

@@ -59,7 +59,7 @@ static_assert(kEnglishMenuOffset + 2 * menuTableBytes(102) <= kImageBytes);
 // The 65,536-byte block a language upgrade sends. It starts all zero, and
 // each operation writes only its own region.
 class LanguagePackImage {
-public:
+  public:
     using Bytes = std::array<std::uint8_t, pack::kImageBytes>;
 
     LanguagePackImage() : bytes_{} {}
@@ -80,7 +80,7 @@ public:
 
     const Bytes& bytes() const { return bytes_; }
 
-private:
+  private:
     void putLittleEndian(std::size_t offset, std::uint32_t value);
 
     Bytes bytes_;

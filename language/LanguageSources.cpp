@@ -46,8 +46,8 @@ std::optional<PackTables> packTables(int position, std::uint32_t version) {
     }
     std::span<const std::uint8_t> glyphs;
     if (source.hasGlyphSet) glyphs = glyphSet(source.glyphSet);
-    return PackTables{cellFont(source.font), glyphs, *englishHelp, *secondHelp, englishMenu,
-                      secondMenu};
+    return PackTables{cellFont(source.font), glyphs,      *englishHelp,
+                      *secondHelp,           englishMenu, secondMenu};
 }
 
 }  // namespace otdr

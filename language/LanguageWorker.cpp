@@ -16,14 +16,16 @@ namespace otdr {
 namespace {
 
 // The instrument's language password, sent without terminator.
-constexpr std::array<std::uint8_t, kPasswordBytes> kLanguagePassword = {'t', 'a', 'r', 'v', 'e', 'l', 'o', '3'};
+constexpr std::array<std::uint8_t, kPasswordBytes> kLanguagePassword = {'t', 'a', 'r', 'v',
+                                                                        'e', 'l', 'o', '3'};
 constexpr std::uint32_t kPackSize = pack::kImageBytes;
 constexpr std::size_t kReplyBytes = 16;
 constexpr std::size_t kReplyVersionOffset = 12;
 // The bar moves once per this many bytes streamed.
 constexpr std::uint32_t kBarStepBytes = 1024;
 
-constexpr const char* kReplyTimeoutText = "Communication Connect Failure or File Size Read Timeout!";
+constexpr const char* kReplyTimeoutText =
+    "Communication Connect Failure or File Size Read Timeout!";
 constexpr const char* kReplyTimeoutCaption = "File Size From Vantrex";
 constexpr const char* kTooLargeText = "File Size Too Large To The Instrument!";
 constexpr const char* kTooLargeCaption = "File Size";
@@ -38,12 +40,12 @@ constexpr StatusLineId kStatus = StatusLineId::Language;
 
 // The state of one run. This worker never clears its own status line.
 class LanguageRun {
-public:
+  public:
     LanguageRun(WorkerHost& host, SerialDriver& driver) : host_(host), port_(host, driver) {}
 
     void execute();
 
-private:
+  private:
     enum class Purge { No, Yes };
 
     void fail(Purge purge, const std::string& text, const char* caption) {
@@ -64,7 +66,8 @@ private:
 
 bool LanguageRun::handshake(std::uint32_t& version) {
     switch (sendPasswordAndSize(port_, kLanguagePassword, kPackSize)) {
-        case HandshakeSend::Ok: break;
+        case HandshakeSend::Ok:
+            break;
         case HandshakeSend::PasswordFailed:
             fail(Purge::No, texts::kPasswordWrite, texts::kWriteCaption);
             return false;
@@ -114,7 +117,8 @@ bool LanguageRun::assemble(std::uint32_t version) {
 
 bool LanguageRun::stream() {
     host_.setProgressRange32(kBar, kPackSize);
-    host_.setStatusText(kStatus, texts::withNumber(texts::kTransferStatus, static_cast<int>(kPackSize)));
+    host_.setStatusText(kStatus,
+                        texts::withNumber(texts::kTransferStatus, static_cast<int>(kPackSize)));
     const auto& bytes = image_.bytes();
     for (std::uint32_t i = 0; i < bytes.size(); ++i) {
         if (!port_.writeByte(bytes[i])) {
@@ -129,7 +133,8 @@ bool LanguageRun::stream() {
 void LanguageRun::flash() {
     host_.setProgressPosition(kBar, 0);
     host_.setProgressRange100(kBar);
-    host_.setStatusText(kStatus, texts::withNumber(texts::kFlashStatus, static_cast<int>(kPackSize)));
+    host_.setStatusText(kStatus,
+                        texts::withNumber(texts::kFlashStatus, static_cast<int>(kPackSize)));
 
     std::uint8_t badByte = 0;
     switch (followFlashProgress(port_, host_, kBar, badByte)) {

@@ -11,13 +11,13 @@ namespace otdr {
 // flash-progress reports. Ends at the first failure with one message; the
 // port is closed at every end.
 class LanguageWorker {
-public:
+  public:
     LanguageWorker(WorkerHost& host, SerialDriver& driver) : host_(host), driver_(driver) {}
 
     // Returns 0 at every end, as a thread routine does.
     int run();
 
-private:
+  private:
     WorkerHost& host_;
     SerialDriver& driver_;
 };

@@ -13,7 +13,7 @@ namespace otdr {
 // The open port of one upgrade run. Closing happens at the latest when the
 // connection is destroyed, so no path out of a worker leaves the port open.
 class PortConnection {
-public:
+  public:
     PortConnection(WorkerHost& host, SerialDriver& driver);
     ~PortConnection();
     PortConnection(const PortConnection&) = delete;
@@ -33,7 +33,7 @@ public:
 
     bool isOpen() const { return device_ != nullptr; }
 
-private:
+  private:
     bool fail(const char* text);
 
     WorkerHost& host_;

@@ -18,18 +18,25 @@ using Clock = std::chrono::steady_clock;
 
 speed_t speedFor(std::uint32_t baudRate) {
     switch (baudRate) {
-        case 9600: return B9600;
-        case 19200: return B19200;
-        case 38400: return B38400;
-        case 57600: return B57600;
-        case 115200: return B115200;
-        case 230400: return B230400;
-        default: return B0;
+        case 9600:
+            return B9600;
+        case 19200:
+            return B19200;
+        case 38400:
+            return B38400;
+        case 57600:
+            return B57600;
+        case 115200:
+            return B115200;
+        case 230400:
+            return B230400;
+        default:
+            return B0;
     }
 }
 
 class PosixSerialDevice final : public SerialDevice {
-public:
+  public:
     PosixSerialDevice(int fd, double timeScale) : fd_(fd), timeScale_(timeScale) {}
 
     ~PosixSerialDevice() override {
@@ -84,7 +91,7 @@ public:
 
     void purgeInput() override { ::tcflush(fd_, TCIFLUSH); }
 
-private:
+  private:
     // Bytes pass untouched; hardware flow control and the DTR/RTS lines stay
     // as the port had them. Software flow control goes too: a tty starts with
     // it on, and the instrument's data and progress bytes 17 and 19 would
@@ -102,10 +109,10 @@ private:
     }
 
     Clock::duration totalReadTimeout(std::size_t count) const {
-        const double ms = (static_cast<double>(timeouts_.readTotalMultiplierMs) *
-                               static_cast<double>(count) +
-                           timeouts_.readTotalConstantMs) *
-                          timeScale_;
+        const double ms =
+            (static_cast<double>(timeouts_.readTotalMultiplierMs) * static_cast<double>(count) +
+             timeouts_.readTotalConstantMs) *
+            timeScale_;
         return std::chrono::microseconds(static_cast<long long>(std::llround(ms * 1000.0)));
     }
 

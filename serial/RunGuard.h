@@ -10,7 +10,7 @@ namespace otdr {
 // one slot before they touch anything; a run that finds it taken tells the
 // user and ends without touching the window's bars, lines or the port.
 class RunGuard {
-public:
+  public:
     static constexpr const char* kBusyText =
         "Another upgrade is running. Wait until it has finished, then start again.";
     static constexpr const char* kBusyCaption = "Upgrade Running";
@@ -25,7 +25,7 @@ public:
     // Whether some run holds the slot now.
     static bool busy();
 
-private:
+  private:
     bool acquired_;
 };
 

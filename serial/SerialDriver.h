@@ -41,7 +41,7 @@ struct Timeouts {
 
 // One open device. Destroying it closes it.
 class SerialDevice {
-public:
+  public:
     virtual ~SerialDevice() = default;
 
     virtual bool getLineSettings(LineSettings& settings) = 0;
@@ -60,7 +60,7 @@ public:
 };
 
 class SerialDriver {
-public:
+  public:
     virtual ~SerialDriver() = default;
 
     // Opens an existing device for exclusive read and write; null on failure.

@@ -13,7 +13,7 @@ enum class StatusLineId : int { Firmware = 1011, Language = 1012 };
 // Every call is synchronous: it returns only after the window has applied
 // the change or, for a message, after the user has dismissed it.
 class WorkerHost {
-public:
+  public:
     virtual ~WorkerHost() = default;
 
     // Selected positions of the port list and the language list, -1 for none.

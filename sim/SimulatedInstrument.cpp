@@ -125,11 +125,22 @@ void SimulatedInstrument::answerFirmwareSize(std::uint32_t size) {
     std::uint8_t echo[4];
     putBigEndian(size, echo);
     switch (script_.echo) {
-        case EchoFault::None: sendAll(echo, 4); break;
-        case EchoFault::AllFF: putBigEndian(0xFFFFFFFFu, echo); sendAll(echo, 4); break;
-        case EchoFault::Wrong: echo[3] ^= 0x01; sendAll(echo, 4); break;
-        case EchoFault::Short: sendAll(echo, 3); break;
-        case EchoFault::Silent: break;
+        case EchoFault::None:
+            sendAll(echo, 4);
+            break;
+        case EchoFault::AllFF:
+            putBigEndian(0xFFFFFFFFu, echo);
+            sendAll(echo, 4);
+            break;
+        case EchoFault::Wrong:
+            echo[3] ^= 0x01;
+            sendAll(echo, 4);
+            break;
+        case EchoFault::Short:
+            sendAll(echo, 3);
+            break;
+        case EchoFault::Silent:
+            break;
     }
 }
 
@@ -179,7 +190,8 @@ void SimulatedInstrument::reportProgress() {
         const auto until = Clock::now() + step.delayBefore;
         while (Clock::now() < until) {
             if (stopping_) return;
-            std::this_thread::sleep_for(std::min<Clock::duration>(kPollSlice, until - Clock::now()));
+            std::this_thread::sleep_for(
+                std::min<Clock::duration>(kPollSlice, until - Clock::now()));
         }
         sendAll(&step.value, 1);
     }

@@ -54,7 +54,7 @@ struct Session {
 // devicePath() as the serial port. It serves one run after another until
 // it is destroyed.
 class SimulatedInstrument {
-public:
+  public:
     explicit SimulatedInstrument(Script script = {});
     ~SimulatedInstrument();
     SimulatedInstrument(const SimulatedInstrument&) = delete;
@@ -76,7 +76,7 @@ public:
 
     static constexpr auto kByteTimeAtLineRate = std::chrono::nanoseconds(86806);
 
-private:
+  private:
     void serve();
     bool readExact(std::uint8_t* buffer, std::size_t count, bool withinSession);
     bool sendAll(const std::uint8_t* bytes, std::size_t count);

@@ -39,7 +39,7 @@ struct BarTrace {
 // The real window and the real serial driver, with COM2 mapped to the
 // simulated instrument.
 class SimulatorFromWindow : public testing::Test {
-protected:
+  protected:
     void open(const otdr::sim::Script& script) {
         instrument = std::make_unique<otdr::sim::SimulatedInstrument>(script);
         ASSERT_FALSE(instrument->devicePath().empty());

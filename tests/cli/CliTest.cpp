@@ -65,7 +65,7 @@ Outcome runCli(const std::vector<std::string>& args,
 }
 
 class CliTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         firmware_ = ::testing::TempDir() + "cli-firmware-" + std::to_string(::getpid()) + ".bin";
         std::ofstream(firmware_, std::ios::binary) << std::string(3000, '\x5A');
@@ -108,9 +108,10 @@ TEST_F(CliTest, FailuresPrintCaptionAndTextOnStandardErrorAndExitOne) {
 }
 
 TEST_F(CliTest, UsageErrorsExitTwo) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{}, {"firmware", firmware_}, {"firmware", "--port", "COM1"},
-          {"flash"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                                 {"firmware", firmware_},
+                                                 {"firmware", "--port", "COM1"},
+                                                 {"flash"}}) {
         EXPECT_EQ(runCli(args).exitCode, 2);
     }
     EXPECT_EQ(runCli({"--help"}).exitCode, 0);
@@ -131,7 +132,8 @@ TEST_F(CliTest, InterruptEndsARunningUpgradeAndFreesThePort) {
 }
 
 TEST_F(CliTest, PackWritesExactlyTheImageAnUpgradeWouldSend) {
-    const std::string output = ::testing::TempDir() + "cli-pack-" + std::to_string(::getpid()) + ".bin";
+    const std::string output =
+        ::testing::TempDir() + "cli-pack-" + std::to_string(::getpid()) + ".bin";
     for (const auto& [name, position, version] :
          {std::tuple{"es", 1, 102u}, std::tuple{"0", 0, 100u}, std::tuple{"blank", 6, 101u}}) {
         SCOPED_TRACE(name);
@@ -150,12 +152,12 @@ TEST_F(CliTest, PackWritesExactlyTheImageAnUpgradeWouldSend) {
     EXPECT_EQ(refused.err, "Language Version: Korea Start From V101, Not V100 !\n");
     EXPECT_FALSE(std::filesystem::exists(output));
 
-    EXPECT_EQ(runCli({"pack", "--language", "en", "--pack-version", "102", "--output", output})
-                  .exitCode,
-              2);
-    EXPECT_EQ(runCli({"pack", "--language", "de", "--pack-version", "99", "--output", output})
-                  .exitCode,
-              2);
+    EXPECT_EQ(
+        runCli({"pack", "--language", "en", "--pack-version", "102", "--output", output}).exitCode,
+        2);
+    EXPECT_EQ(
+        runCli({"pack", "--language", "de", "--pack-version", "99", "--output", output}).exitCode,
+        2);
     const Outcome help = runCli({"pack", "--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("6  blank\tEnglish & none (blank pack)"), std::string::npos);

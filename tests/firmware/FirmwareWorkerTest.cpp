@@ -1,5 +1,3 @@
-#include "FirmwareWorker.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +7,7 @@
 #include <fstream>
 
 #include "FakeDriver.h"
+#include "FirmwareWorker.h"
 #include "PosixSerialDriver.h"
 #include "RecordingHost.h"
 #include "RunGuard.h"
@@ -34,7 +33,7 @@ std::vector<std::uint8_t> sampleBytes(std::size_t size) {
 }
 
 class FirmwareWorkerTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         if (!file_.empty()) std::filesystem::remove(file_);
     }
@@ -77,7 +76,8 @@ TEST_F(FirmwareWorkerTest, SuccessSendsPasswordSizeAndFileAndShowsEveryStep) {
     sim::SimulatedInstrument instrument;
     runAgainst(instrument);
 
-    std::vector<std::uint8_t> wire = {'m', 'i', 'v', 'o', 'k', 'a', 'r', 't', 0x00, 0x00, 0x09, 0xC4};
+    std::vector<std::uint8_t> wire = {'m', 'i', 'v',  'o',  'k',  'a',
+                                      'r', 't', 0x00, 0x00, 0x09, 0xC4};
     wire.insert(wire.end(), firmware.begin(), firmware.end());
     EXPECT_EQ(instrument.received(), wire);
 
@@ -158,8 +158,12 @@ TEST_F(FirmwareWorkerTest, ProgressValuesAreShownAsTheyArrive) {
     ASSERT_NE(flash, host.log.end());
     const std::vector<std::string> after(flash + 1, host.log.end());
     const std::vector<std::string> expected = {
-        "bar 1009 pos 10", "bar 1009 pos 5",   "bar 1009 pos 5",
-        "bar 1009 pos 99", "bar 1009 pos 100", "port close",
+        "bar 1009 pos 10",
+        "bar 1009 pos 5",
+        "bar 1009 pos 5",
+        "bar 1009 pos 99",
+        "bar 1009 pos 100",
+        "port close",
         "status 1011 'Program Flash Ok!      File Size: 10 bytes'"};
     EXPECT_EQ(after, expected);
 }
@@ -209,9 +213,13 @@ TEST_F(FirmwareWorkerTest, EveryInstrumentFaultEndsTheRunAsTheTechnicianExpects)
         {"progress 101", withProgress({{40}, {101}}), silentFlash, true},
         {"gap over the time-out", withProgress({{40}, {100, milliseconds(400)}}), silentFlash,
          true},
-        {"line gone mid-stream", hangingUpAfter(1500),
-         {"port close", "message Com Write Error: *.Bin File Transmit"}, false, 300000},
-        {"line gone before the flash report", hangingUpAfter(2500),
+        {"line gone mid-stream",
+         hangingUpAfter(1500),
+         {"port close", "message Com Write Error: *.Bin File Transmit"},
+         false,
+         300000},
+        {"line gone before the flash report",
+         hangingUpAfter(2500),
          {"port purge", "port close",
           "message Com Read: Write Chip Progress Information Com Read  Error !"},
          true},
@@ -224,8 +232,8 @@ TEST_F(FirmwareWorkerTest, EveryInstrumentFaultEndsTheRunAsTheTechnicianExpects)
         runAgainst(instrument);
 
         ASSERT_GE(host.log.size(), fault.ending.size());
-        const std::vector<std::string> ending(host.log.end() - static_cast<long>(fault.ending.size()),
-                                              host.log.end());
+        const std::vector<std::string> ending(
+            host.log.end() - static_cast<long>(fault.ending.size()), host.log.end());
         EXPECT_EQ(ending, fault.ending);
         EXPECT_EQ(host.linesStartingWith("message").size(), 1u);
         const auto sessions = instrument.sessions();
@@ -324,9 +332,8 @@ TEST_F(FirmwareWorkerTest, SecondRunIsRefusedWithoutTouchingTheFirst) {
 
     testing::FakeDriver driver(host.log);
     FirmwareWorker(host, driver).run();
-    EXPECT_EQ(host.log, (std::vector<std::string>{std::string("message ") +
-                                                  RunGuard::kBusyCaption + ": " +
-                                                  RunGuard::kBusyText}));
+    EXPECT_EQ(host.log, (std::vector<std::string>{std::string("message ") + RunGuard::kBusyCaption +
+                                                  ": " + RunGuard::kBusyText}));
     EXPECT_TRUE(driver.openedPaths.empty());
     EXPECT_TRUE(firstHost.log.empty());
 }

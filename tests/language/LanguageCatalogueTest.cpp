@@ -1,5 +1,3 @@
-#include "LanguageCatalogue.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +6,7 @@
 #include <sstream>
 
 #include "FontTables.h"
+#include "LanguageCatalogue.h"
 #include "Sha256.h"
 #include "TextTables.h"
 
@@ -17,12 +16,14 @@ namespace {
 using Bytes = LanguagePackImage::Bytes;
 
 bool allZero(const Bytes& bytes, std::size_t from, std::size_t to) {
-    return std::all_of(bytes.begin() + static_cast<long>(from), bytes.begin() + static_cast<long>(to),
+    return std::all_of(bytes.begin() + static_cast<long>(from),
+                       bytes.begin() + static_cast<long>(to),
                        [](std::uint8_t b) { return b == 0; });
 }
 
 std::vector<std::uint8_t> slice(const Bytes& bytes, std::size_t from, std::size_t size) {
-    return {bytes.begin() + static_cast<long>(from), bytes.begin() + static_cast<long>(from + size)};
+    return {bytes.begin() + static_cast<long>(from),
+            bytes.begin() + static_cast<long>(from + size)};
 }
 
 template <typename Table>
@@ -37,9 +38,12 @@ std::uint32_t littleEndian(const Bytes& bytes, std::size_t offset) {
 
 TEST(LanguageCatalogue, EveryPositionAndVersionGivesAnImageOrItsRefusal) {
     const std::map<int, std::string> refusals100 = {
-        {1, "Spanish Start From V101, Not V100 !"},  {2, "Portuguese Start From V101, Not V100 !"},
-        {3, "Russian Start From V101, Not V100 !"},  {5, "Italiano Start From V101, Not V100 !"},
-        {7, "Korea Start From V101, Not V100 !"},    {8, "Franch Start From V101, Not V100 !"},
+        {1, "Spanish Start From V101, Not V100 !"},
+        {2, "Portuguese Start From V101, Not V100 !"},
+        {3, "Russian Start From V101, Not V100 !"},
+        {5, "Italiano Start From V101, Not V100 !"},
+        {7, "Korea Start From V101, Not V100 !"},
+        {8, "Franch Start From V101, Not V100 !"},
         {9, "Vietnamese Start From V101, Not V100 !"},
     };
     for (int position = -1; position <= kCataloguePositions; ++position) {
@@ -101,16 +105,17 @@ TEST(LanguageCatalogue, SettingsAndTablesOfEachPosition) {
             EXPECT_EQ(littleEndian(b, 196), c.glyphs ? 800u : 0u);
             EXPECT_EQ(slice(b, 4096, 4096), copy(cellFont(c.font)));
             if (c.glyphs) {
-                const GlyphSet& set = glyphSet(c.position == 0 ? GlyphSetId::Chinese
-                                                               : GlyphSetId::Korean);
-                EXPECT_EQ(slice(b, 8192, 32768), std::vector<std::uint8_t>(set.begin(),
-                                                                         set.begin() + 32768));
+                const GlyphSet& set =
+                    glyphSet(c.position == 0 ? GlyphSetId::Chinese : GlyphSetId::Korean);
+                EXPECT_EQ(slice(b, 8192, 32768),
+                          std::vector<std::uint8_t>(set.begin(), set.begin() + 32768));
             } else {
                 EXPECT_TRUE(allZero(b, 8192, 40960));
             }
             EXPECT_EQ(slice(b, 40960, 1872), copy(*helpPages(c.texts, TextSide::English, version)));
             EXPECT_EQ(slice(b, 42832, 1872), copy(*helpPages(c.texts, TextSide::Second, version)));
-            EXPECT_EQ(slice(b, 44704, m), copy(menuStringTable(c.texts, TextSide::English, version)));
+            EXPECT_EQ(slice(b, 44704, m),
+                      copy(menuStringTable(c.texts, TextSide::English, version)));
             EXPECT_EQ(slice(b, 44704 + m, m),
                       copy(menuStringTable(c.texts, TextSide::Second, version)));
             EXPECT_TRUE(allZero(b, 44704 + 2 * m, pack::kImageBytes));

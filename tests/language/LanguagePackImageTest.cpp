@@ -1,9 +1,9 @@
-#include "LanguagePackImage.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
+
+#include "LanguagePackImage.h"
 
 namespace otdr {
 namespace {
@@ -11,7 +11,8 @@ namespace {
 using Bytes = LanguagePackImage::Bytes;
 
 bool allZero(const Bytes& bytes, std::size_t from, std::size_t to) {
-    return std::all_of(bytes.begin() + static_cast<long>(from), bytes.begin() + static_cast<long>(to),
+    return std::all_of(bytes.begin() + static_cast<long>(from),
+                       bytes.begin() + static_cast<long>(to),
                        [](std::uint8_t b) { return b == 0; });
 }
 
@@ -67,8 +68,8 @@ TEST(LanguagePackImage, MenuTablesFollowEachOtherAndLeaveAZeroTail) {
         std::size_t secondTable;
         std::size_t tailStart;
     };
-    for (const Case& c : {Case{100, 48400, 52096}, Case{101, 48544, 52384},
-                          Case{102, 50248, 55792}}) {
+    for (const Case& c :
+         {Case{100, 48400, 52096}, Case{101, 48544, 52384}, Case{102, 50248, 55792}}) {
         SCOPED_TRACE(c.version);
         LanguagePackImage image;
         image.putFont(std::span<const std::uint8_t, 4096>(filled(4096, 0x11).data(), 4096));

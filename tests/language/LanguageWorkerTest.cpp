@@ -1,11 +1,10 @@
-#include "LanguageWorker.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "FakeDriver.h"
 #include "LanguageCatalogue.h"
+#include "LanguageWorker.h"
 #include "PosixSerialDriver.h"
 #include "RecordingHost.h"
 #include "SimulatedInstrument.h"
@@ -37,7 +36,7 @@ std::vector<std::uint8_t> assembled(int position, std::uint32_t version) {
 }
 
 class LanguageWorkerTest : public ::testing::Test {
-protected:
+  protected:
     void runAgainst(sim::SimulatedInstrument& instrument) {
         ASSERT_FALSE(instrument.devicePath().empty());
         ::setenv("OTDR_UPGRADE_COM2", instrument.devicePath().c_str(), 1);
@@ -75,11 +74,10 @@ TEST_F(LanguageWorkerTest, SuccessSendsTheAssembledPackAndShowsEveryStep) {
     expected.push_back("bar 1010 range 0..65536");
     expected.push_back("status 1012 'Transfer File...      File Size: 65536 bytes'");
     for (int i = 0; i < 64; ++i) expected.push_back("bar 1010 pos " + std::to_string(i * 1024));
-    for (const char* line :
-         {"bar 1010 pos 0", "bar 1010 range 0..100",
-          "status 1012 'Program Flash...      File Size: 65536 bytes'", "bar 1010 pos 30",
-          "bar 1010 pos 30", "bar 1010 pos 70", "bar 1010 pos 100", "port close",
-          "status 1012 'Program Flash Ok!'"}) {
+    for (const char* line : {"bar 1010 pos 0", "bar 1010 range 0..100",
+                             "status 1012 'Program Flash...      File Size: 65536 bytes'",
+                             "bar 1010 pos 30", "bar 1010 pos 30", "bar 1010 pos 70",
+                             "bar 1010 pos 100", "port close", "status 1012 'Program Flash Ok!'"}) {
         expected.push_back(line);
     }
     EXPECT_EQ(host.log, expected);
@@ -102,8 +100,7 @@ TEST_F(LanguageWorkerTest, InstrumentReceivesThePackOfTheSelectionAndTheReported
         EXPECT_EQ(host.log.back(), "status 1012 'Program Flash Ok!'");
         const auto sessions = instrument.sessions();
         ASSERT_EQ(sessions.size(), 1u);
-        EXPECT_EQ(sessions[0].stream,
-                  assembled(c.position, static_cast<std::uint32_t>(c.version)));
+        EXPECT_EQ(sessions[0].stream, assembled(c.position, static_cast<std::uint32_t>(c.version)));
         EXPECT_EQ(sessions[0].stream[32], c.version & 0xFF);
     }
 }
@@ -191,7 +188,8 @@ TEST_F(LanguageWorkerTest, FlashPhaseFaults) {
     const std::string timeout =
         "message Write Chip Progress: Write Chip Progress Information Read Timeout !";
     const ReplyFault faults[] = {
-        {"255", progress({{10}, {255}}), "message Write Chip: Write Chip Progress Error Code = 255"},
+        {"255", progress({{10}, {255}}),
+         "message Write Chip: Write Chip Progress Error Code = 255"},
         {"101", progress({{101}}), "message Write Chip: Write Chip Progress Error Code = 101"},
         {"silence", progress({}), timeout},
         {"gap over the time-out", progress({{10}, {100, milliseconds(250)}}), timeout},
@@ -231,13 +229,21 @@ TEST_F(LanguageWorkerTest, PortProblemsShowOnlyTheirOwnMessage) {
     };
     const Case cases[] = {
         {testing::FailStep::Open, -1, false, {"message Com Initialization: Com Open Error"}},
-        {testing::FailStep::Properties, -1, false,
+        {testing::FailStep::Properties,
+         -1,
+         false,
          {"port close", "message Com Initialization: Comm Properties Get Error"}},
-        {testing::FailStep::None, 0, false,
+        {testing::FailStep::None,
+         0,
+         false,
          {"port close", "message Com Port Write Error: Password Transmit Error"}},
-        {testing::FailStep::None, 3, false,
+        {testing::FailStep::None,
+         3,
+         false,
          {"port close", "message Com Port Write Error: File Size Transmit Error"}},
-        {testing::FailStep::None, -1, true,
+        {testing::FailStep::None,
+         -1,
+         true,
          {"port purge", "port close", "message Com Port Read Error: Read File Size From Vantrex!"}},
     };
     for (const Case& c : cases) {

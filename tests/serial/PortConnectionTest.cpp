@@ -1,10 +1,9 @@
-#include "PortConnection.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "FakeDriver.h"
+#include "PortConnection.h"
 #include "PortNames.h"
 #include "RecordingHost.h"
 
@@ -16,10 +15,10 @@ using testing::FakeDriver;
 using testing::RecordingHost;
 
 class PortConnectionTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        for (const char* name : {"OTDR_UPGRADE_COM1", "OTDR_UPGRADE_COM2", "OTDR_UPGRADE_COM3",
-                                 "OTDR_UPGRADE_COM4"}) {
+        for (const char* name :
+             {"OTDR_UPGRADE_COM1", "OTDR_UPGRADE_COM2", "OTDR_UPGRADE_COM3", "OTDR_UPGRADE_COM4"}) {
             ::unsetenv(name);
         }
     }

@@ -1,11 +1,10 @@
-#include "PosixSerialDriver.h"
-
 #include <gtest/gtest.h>
 #include <poll.h>
 
 #include <chrono>
 #include <thread>
 
+#include "PosixSerialDriver.h"
 #include "PtyPair.h"
 
 namespace otdr {

@@ -25,7 +25,7 @@ enum class FailStep {
 // An in-memory driver: reads come from `input` and run out of time at once
 // when it is empty; writes go to `written` unless the n-th write fails.
 class FakeDriver : public SerialDriver {
-public:
+  public:
     explicit FakeDriver(std::vector<std::string>& log) : log_(log) {}
 
     FailStep failAt = FailStep::None;
@@ -48,9 +48,9 @@ public:
         return std::make_unique<Device>(*this);
     }
 
-private:
+  private:
     class Device : public SerialDevice {
-    public:
+      public:
         explicit Device(FakeDriver& driver) : d_(driver) { ++d_.liveDevices; }
         ~Device() override {
             --d_.liveDevices;
@@ -93,7 +93,7 @@ private:
             d_.input.clear();
         }
 
-    private:
+      private:
         FakeDriver& d_;
     };
 

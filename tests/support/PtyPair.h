@@ -11,7 +11,7 @@ namespace otdr::testing {
 // A bare pseudo-terminal: the test plays the instrument on `master`, the
 // driver under test opens `path`.
 class PtyPair {
-public:
+  public:
     PtyPair() {
         master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return;
@@ -34,7 +34,7 @@ public:
     int master = -1;
     std::string path;
 
-private:
+  private:
     int keeper_ = -1;
 };
 

@@ -12,7 +12,7 @@ namespace otdr::testing {
 // Drivers under test may append their own lines to the same log so that the
 // order of port actions and window calls can be checked together.
 class RecordingHost : public WorkerHost {
-public:
+  public:
     int portPosition = 0;
     int languagePosition = 0;
     std::string path;
@@ -47,7 +47,7 @@ public:
         return out;
     }
 
-private:
+  private:
     static std::string id(ProgressBarId bar) { return std::to_string(static_cast<int>(bar)); }
 };
 

@@ -11,7 +11,7 @@ namespace otdr::testing {
 // Wraps a driver and logs the port's life (open, purge, close) into a log
 // shared with a RecordingHost; reads and writes pass through unlogged.
 class TracingDriver : public SerialDriver {
-public:
+  public:
     TracingDriver(SerialDriver& inner, std::vector<std::string>& log) : inner_(inner), log_(log) {}
 
     std::unique_ptr<SerialDevice> open(const std::string& devicePath) override {
@@ -21,9 +21,9 @@ public:
         return std::make_unique<Device>(std::move(device), log_);
     }
 
-private:
+  private:
     class Device : public SerialDevice {
-    public:
+      public:
         Device(std::unique_ptr<SerialDevice> inner, std::vector<std::string>& log)
             : inner_(std::move(inner)), log_(log) {}
         ~Device() override {
@@ -48,7 +48,7 @@ private:
             inner_->purgeInput();
         }
 
-    private:
+      private:
         std::unique_ptr<SerialDevice> inner_;
         std::vector<std::string>& log_;
     };
