@@ -37,7 +37,8 @@ speed_t speedFor(std::uint32_t baudRate) {
 
 class PosixSerialDevice final : public SerialDevice {
   public:
-    PosixSerialDevice(int fd, double timeScale) : fd_(fd), timeScale_(timeScale) {}
+    PosixSerialDevice(int fd, double timeScale, PosixSystemCalls calls)
+        : fd_(fd), timeScale_(timeScale), calls_(calls) {}
 
     ~PosixSerialDevice() override {
         // Exclusive mode outlives this descriptor when someone else still
@@ -118,6 +119,7 @@ class PosixSerialDevice final : public SerialDevice {
 
     int fd_;
     double timeScale_;
+    PosixSystemCalls calls_;
     termios termios_{};
     bool haveTermios_ = false;
     Timeouts timeouts_{};
@@ -130,14 +132,14 @@ bool PosixSerialDevice::read(std::uint8_t* buffer, std::size_t count, std::size_
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) return true;
         pollfd pfd{fd_, POLLIN, 0};
-        const int ready = ::poll(&pfd, 1, static_cast<int>(left.count()));
+        const int ready = calls_.poll(&pfd, 1, static_cast<int>(left.count()));
         if (ready < 0) {
             if (errno == EINTR) continue;
             return false;
         }
         if (ready == 0) continue;
         if (pfd.revents & (POLLERR | POLLNVAL)) return false;
-        const ssize_t n = ::read(fd_, buffer + received, count - received);
+        const ssize_t n = calls_.read(fd_, buffer + received, count - received);
         if (n < 0) {
             if (errno == EINTR || errno == EAGAIN) continue;
             return false;
@@ -152,12 +154,12 @@ bool PosixSerialDevice::read(std::uint8_t* buffer, std::size_t count, std::size_
 bool PosixSerialDevice::write(const std::uint8_t* bytes, std::size_t count) {
     std::size_t sent = 0;
     while (sent < count) {
-        const ssize_t n = ::write(fd_, bytes + sent, count - sent);
+        const ssize_t n = calls_.write(fd_, bytes + sent, count - sent);
         if (n < 0) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN) {
                 pollfd pfd{fd_, POLLOUT, 0};
-                if (::poll(&pfd, 1, -1) < 0 && errno != EINTR) return false;
+                if (calls_.poll(&pfd, 1, -1) < 0 && errno != EINTR) return false;
                 continue;
             }
             return false;
@@ -185,7 +187,7 @@ std::unique_ptr<SerialDevice> PosixSerialDriver::open(const std::string& deviceP
         ::close(fd);
         return nullptr;
     }
-    return std::make_unique<PosixSerialDevice>(fd, timeScale_);
+    return std::make_unique<PosixSerialDevice>(fd, timeScale_, calls_);
 }
 
 }  // namespace otdr
