@@ -54,6 +54,14 @@ int main(int argc, char** argv) {
     app.add_option("--pack-version", script.packVersion, "Language pack version to report");
     app.add_option("--size-field", sizeField, "Size field of the language reply");
     app.add_option("--reply-bytes", script.languageReplyBytes, "Bytes of the language reply");
+    std::string filler;
+    app.add_option("--reply-filler", filler, "Bytes 4..11 of the language reply, 16 hex digits")
+        ->check([](const std::string& hex) {
+            return hex.size() == 16 &&
+                           hex.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos
+                       ? std::string()
+                       : std::string("16 hex digits expected");
+        });
     app.add_option("--hang-up-after", hangUpAfter, "Hang up after this many data bytes");
     app.add_option("--link", link, "Also make this symbolic link to the device");
     app.add_option("--record", record, "On exit, write every byte received to this file");
@@ -74,6 +82,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     script.languageSizeField = sizeField;
+    for (std::size_t i = 0; i < filler.size() / 2; ++i) {
+        script.languageFiller[i] =
+            static_cast<std::uint8_t>(std::stoi(filler.substr(2 * i, 2), nullptr, 16));
+    }
     if (hangUpAfter > 0) script.hangUpAfterStreamBytes = hangUpAfter;
 
     sigset_t signals;
