@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "ByteChecks.h"
 #include "FontTables.h"
 #include "LanguageCatalogue.h"
 #include "Sha256.h"
@@ -13,13 +14,8 @@
 namespace otdr {
 namespace {
 
+using testing::allZero;
 using Bytes = LanguagePackImage::Bytes;
-
-bool allZero(const Bytes& bytes, std::size_t from, std::size_t to) {
-    return std::all_of(bytes.begin() + static_cast<long>(from),
-                       bytes.begin() + static_cast<long>(to),
-                       [](std::uint8_t b) { return b == 0; });
-}
 
 std::vector<std::uint8_t> slice(const Bytes& bytes, std::size_t from, std::size_t size) {
     return {bytes.begin() + static_cast<long>(from),

@@ -3,18 +3,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "ByteChecks.h"
 #include "LanguagePackImage.h"
 
 namespace otdr {
 namespace {
 
+using testing::allZero;
 using Bytes = LanguagePackImage::Bytes;
-
-bool allZero(const Bytes& bytes, std::size_t from, std::size_t to) {
-    return std::all_of(bytes.begin() + static_cast<long>(from),
-                       bytes.begin() + static_cast<long>(to),
-                       [](std::uint8_t b) { return b == 0; });
-}
 
 std::vector<std::uint8_t> filled(std::size_t size, std::uint8_t value) {
     return std::vector<std::uint8_t>(size, value);

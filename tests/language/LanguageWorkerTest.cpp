@@ -35,6 +35,12 @@ std::vector<std::uint8_t> assembled(int position, std::uint32_t version) {
     return {image.bytes().begin(), image.bytes().end()};
 }
 
+struct ReplyFault {
+    const char* name;
+    sim::Script script;
+    std::string message;
+};
+
 class LanguageWorkerTest : public ::testing::Test {
   protected:
     void runAgainst(sim::SimulatedInstrument& instrument) {
@@ -48,6 +54,18 @@ class LanguageWorkerTest : public ::testing::Test {
                   host.linesStartingWith("port close").size());
     }
 
+    // Runs the blank pack against a faulty instrument; the run must end
+    // by purging, closing and showing the message.
+    void expectPurgedEnding(const ReplyFault& fault) {
+        SCOPED_TRACE(fault.name);
+        host.log.clear();
+        host.languagePosition = kBlankPosition;
+        sim::SimulatedInstrument instrument(fault.script);
+        runAgainst(instrument);
+        EXPECT_EQ(ending(3), (std::vector<std::string>{"port purge", "port close", fault.message}));
+        lastReceived = instrument.received();
+    }
+
     // The log from the port's last action on.
     std::vector<std::string> ending(std::size_t lines) const {
         if (host.log.size() < lines) return host.log;
@@ -55,6 +73,7 @@ class LanguageWorkerTest : public ::testing::Test {
     }
 
     RecordingHost host;
+    std::vector<std::uint8_t> lastReceived;
 };
 
 TEST_F(LanguageWorkerTest, SuccessSendsTheAssembledPackAndShowsEveryStep) {
@@ -105,12 +124,6 @@ TEST_F(LanguageWorkerTest, InstrumentReceivesThePackOfTheSelectionAndTheReported
     }
 }
 
-struct ReplyFault {
-    const char* name;
-    sim::Script script;
-    std::string message;
-};
-
 TEST_F(LanguageWorkerTest, BadRepliesEndTheRunAfterPurgingAndKeepTheStatusLine) {
     auto sized = [](std::uint32_t size, std::int32_t version) {
         sim::Script script = replying(version);
@@ -139,15 +152,10 @@ TEST_F(LanguageWorkerTest, BadRepliesEndTheRunAfterPurgingAndKeepTheStatusLine) 
         {"version FF FF FF FF", replying(-1),
          "message Language Version: Unsurported Language Version=-1"},
     };
-    host.languagePosition = kBlankPosition;
     for (const ReplyFault& fault : faults) {
-        SCOPED_TRACE(fault.name);
-        host.log.clear();
-        sim::SimulatedInstrument instrument(fault.script);
-        runAgainst(instrument);
-        EXPECT_EQ(ending(3), (std::vector<std::string>{"port purge", "port close", fault.message}));
+        expectPurgedEnding(fault);
         EXPECT_TRUE(host.linesStartingWith("status 1012").empty());
-        EXPECT_EQ(instrument.received(), kHandshake);
+        EXPECT_EQ(lastReceived, kHandshake);
     }
 }
 
@@ -196,13 +204,8 @@ TEST_F(LanguageWorkerTest, FlashPhaseFaults) {
         {"line gone", hangUp,
          "message Com Read: Write Chip Progress Information Com Read  Error !"},
     };
-    host.languagePosition = kBlankPosition;
     for (const ReplyFault& fault : faults) {
-        SCOPED_TRACE(fault.name);
-        host.log.clear();
-        sim::SimulatedInstrument instrument(fault.script);
-        runAgainst(instrument);
-        EXPECT_EQ(ending(3), (std::vector<std::string>{"port purge", "port close", fault.message}));
+        expectPurgedEnding(fault);
         EXPECT_EQ(host.linesStartingWith("status 1012").back(),
                   "status 1012 'Program Flash...      File Size: 65536 bytes'");
     }
