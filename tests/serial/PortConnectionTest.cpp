@@ -5,6 +5,8 @@
 #include "FakeDriver.h"
 #include "PortConnection.h"
 #include "PortNames.h"
+#include "PosixSerialDriver.h"
+#include "PtyPair.h"
 #include "RecordingHost.h"
 
 namespace otdr {
@@ -73,6 +75,26 @@ TEST_F(PortConnectionTest, DeviceThatCannotBeOpenedIsReportedOnlyInTheLanguagePr
 
     EXPECT_FALSE(port.open(kLanguageProfile));
     EXPECT_EQ(host.log, std::vector<std::string>{"message Com Initialization: Com Open Error"});
+}
+
+TEST_F(PortConnectionTest, BusyDeviceIsRefusedAndTheFirstHolderKeepsIt) {
+    testing::PtyPair pty;
+    ::setenv("OTDR_UPGRADE_COM1", pty.path.c_str(), 1);
+    PosixSerialDriver posix;
+    PortConnection first(host, posix);
+    ASSERT_TRUE(first.open(kLanguageProfile));
+
+    PortConnection second(host, posix);
+    EXPECT_FALSE(second.open(kFirmwareProfile));
+    EXPECT_TRUE(host.log.empty());
+    EXPECT_FALSE(second.open(kLanguageProfile));
+    EXPECT_EQ(host.log, std::vector<std::string>{"message Com Initialization: Com Open Error"});
+
+    const std::uint8_t byte = 0x5A;
+    EXPECT_TRUE(first.write(&byte, 1));
+    std::uint8_t seen = 0;
+    EXPECT_EQ(::read(pty.master, &seen, 1), 1);
+    EXPECT_EQ(seen, 0x5A);
 }
 
 TEST_F(PortConnectionTest, AppliesTheLinkAndTheProfileTimeouts) {
