@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdio>
+#include <string>
+
 // Texts and captions that both upgrades show, letter for letter as the
 // instrument's technicians know them.
 
@@ -23,13 +26,6 @@ inline constexpr const char* kUnsupportedVersionText = "Unsurported Language Ver
 // Status-line texts; the number is the size of what was sent.
 inline constexpr const char* kTransferStatus = "Transfer File...      File Size: %d bytes";
 inline constexpr const char* kFlashStatus = "Program Flash...      File Size: %d bytes";
-
-}  // namespace otdr::texts
-
-#include <cstdio>
-#include <string>
-
-namespace otdr::texts {
 
 // Fills the one %d of a fixed text.
 inline std::string withNumber(const char* format, int number) {
