@@ -27,6 +27,7 @@ std::string placeText(const SourceLocation& where) {
 struct FontBuilder {
     CellFontPlan plan;
     std::deque<unsigned> freeCells;
+    SourceLocation lastFill;  // the line that last took free cells
 };
 
 std::optional<Diagnostic> fillCell(CellFontPlan& plan, unsigned cell, const Glyph& glyph,
@@ -151,12 +152,16 @@ std::optional<Diagnostic> readFontLine(FontBuilder& font, const std::vector<std:
     const std::string& keyword = words[0];
     if (keyword == "ascii" && words.size() == 1) return fillAscii(font.plan, inputs.letters, where);
     if (keyword == "icons" && words.size() == 1) return fillIcons(font.plan, inputs.icons);
-    if (keyword == "cells") return addFreeCells(font, words, where);
+    if (keyword == "cells") {
+        font.lastFill = where;
+        return addFreeCells(font, words, where);
+    }
     const bool used = keyword == "fill-used";
     const auto letters = lettersOf(words, used ? 2 : 1);
     if (!letters || (used && words.size() < 2)) {
         return Diagnostic{where, "expected single letters separated by spaces"};
     }
+    if (keyword == "fill" || used) font.lastFill = where;
     if (keyword == "fill") return fillFree(font, *letters, inputs, where);
     if (used) return fillUsed(font, words[1], *letters, inputs, where);
     const auto first = parseHex(keyword);
@@ -185,9 +190,21 @@ std::optional<Diagnostic> checkTextsCovered(const CellFontPlan& plan,
     return std::nullopt;
 }
 
+// The instrument expects ink in every cell a font sets aside for its letters,
+// so the free cells must come out exactly filled.
+std::optional<Diagnostic> checkFreeCellsFilled(const FontBuilder& font) {
+    if (font.freeCells.empty()) return std::nullopt;
+    const auto blank = font.freeCells.size();
+    return Diagnostic{font.lastFill,
+                      std::to_string(blank) + " free cell" + (blank == 1 ? "" : "s") + " of the " +
+                          font.plan.name + " font would stay blank, from cell " +
+                          hexCell(font.freeCells.front()) + " on; every free cell needs a letter"};
+}
+
 std::optional<Diagnostic> finishFont(FontBuilder& font, const CellFontInputs& inputs,
                                      std::vector<CellFontPlan>& fonts) {
     if (auto problem = checkTextsCovered(font.plan, inputs)) return problem;
+    if (auto problem = checkFreeCellsFilled(font)) return problem;
     fonts.push_back(std::move(font.plan));
     return std::nullopt;
 }

@@ -45,7 +45,8 @@ struct CellFontInputs {
 
 // Reads the font list (see fonts.txt) and fills each font's cells. Fails on a
 // cell filled twice, a letter without a drawing, letters that do not fit the
-// free cells, and a letter the font's texts use but the font has no cell for.
+// free cells or leave one of them blank, and a letter the font's texts use
+// but the font has no cell for.
 std::optional<Diagnostic> planCellFonts(const SourceFile& file, const CellFontInputs& inputs,
                                         std::vector<CellFontPlan>& fonts);
 

@@ -62,8 +62,27 @@ bool mayLackGlyph(char32_t character) {
            std::end(kChineseWithoutGlyph);
 }
 
-bool isIconCode(const std::set<std::uint16_t>& iconCodes, std::uint16_t code) {
-    return iconCodes.count(code) != 0;
+bool inSubset(const std::vector<SubsetGlyph>& subset, char32_t character) {
+    return std::any_of(subset.begin(), subset.end(),
+                       [&](const SubsetGlyph& glyph) { return glyph.character == character; });
+}
+
+std::optional<Diagnostic> checkFixedCodes(const std::vector<FixedKoreanCode>& fixedCodes,
+                                          const std::vector<SubsetGlyph>& subset,
+                                          const std::set<std::uint16_t>& iconCodes,
+                                          std::map<char32_t, std::uint16_t>& fixed) {
+    for (const auto& entry : fixedCodes) {
+        if (iconCodes.count(entry.code)) {
+            return Diagnostic{entry.where, hexCode(entry.code) + " is an icon code"};
+        }
+        if (!inSubset(subset, entry.syllable)) {
+            return Diagnostic{entry.where, describeLetter(entry.syllable) +
+                                               " has no Korean glyph; add it to keep.txt and "
+                                               "refresh the Unifont subset"};
+        }
+        fixed[entry.syllable] = entry.code;
+    }
+    return std::nullopt;
 }
 
 std::optional<std::uint16_t> nextKoreanCode(std::uint16_t code) {
@@ -98,16 +117,28 @@ std::optional<Diagnostic> planChineseGlyphs(const GlyphSetInputs& inputs, GlyphS
     return std::nullopt;
 }
 
-std::optional<Diagnostic> planKoreanGlyphs(const GlyphSetInputs& inputs, GlyphSetPlan& plan) {
+std::optional<Diagnostic> planKoreanGlyphs(const GlyphSetInputs& inputs,
+                                           const std::vector<FixedKoreanCode>& fixedCodes,
+                                           GlyphSetPlan& plan) {
     std::set<std::uint16_t> iconCodes;
     if (auto problem = addIcons(inputs.icons, plan, iconCodes)) return problem;
+    std::map<char32_t, std::uint16_t> fixed;
+    if (auto problem = checkFixedCodes(fixedCodes, inputs.subset, iconCodes, fixed)) {
+        return problem;
+    }
+    std::set<std::uint16_t> takenCodes = iconCodes;
+    for (const auto& [syllable, code] : fixed) takenCodes.insert(code);
     std::vector<const SubsetGlyph*> ordered;
     for (const auto& glyph : inputs.subset) ordered.push_back(&glyph);
     std::sort(ordered.begin(), ordered.end(),
               [](const auto* a, const auto* b) { return a->character < b->character; });
     std::optional<std::uint16_t> code = kFirstKoreanCode;
     for (const auto* glyph : ordered) {
-        while (code && isIconCode(iconCodes, *code)) code = nextKoreanCode(*code);
+        if (const auto own = fixed.find(glyph->character); own != fixed.end()) {
+            if (auto problem = addCharacter(*glyph, own->second, plan)) return problem;
+            continue;
+        }
+        while (code && takenCodes.count(*code)) code = nextKoreanCode(*code);
         if (!code) return Diagnostic{glyph->where, "no Korean code left"};
         if (auto problem = addCharacter(*glyph, *code, plan)) return problem;
         code = nextKoreanCode(*code);

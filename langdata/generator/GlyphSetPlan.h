@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Drawings.h"
+#include "KoreanCodes.h"
 #include "TextUsage.h"
 #include "UnifontSubset.h"
 
@@ -51,9 +52,13 @@ struct GlyphSetInputs {
 // without a glyph) and a set that reaches entry 819.
 std::optional<Diagnostic> planChineseGlyphs(const GlyphSetInputs& inputs, GlyphSetPlan& plan);
 
-// Icons first, then the subset's characters in Unicode order under codes
-// counted up from 0xB0A1, skipping the icon codes. Fails on a text character
+// Icons first, then the subset's characters in Unicode order: a syllable with
+// a fixed code under that code, every other one under the next code counted
+// up from 0xB0A1 that neither an icon nor a fixed code takes. Fails on a fixed
+// code that an icon uses or whose syllable the subset lacks, a text character
 // the subset lacks and a set that reaches entry 819.
-std::optional<Diagnostic> planKoreanGlyphs(const GlyphSetInputs& inputs, GlyphSetPlan& plan);
+std::optional<Diagnostic> planKoreanGlyphs(const GlyphSetInputs& inputs,
+                                           const std::vector<FixedKoreanCode>& fixedCodes,
+                                           GlyphSetPlan& plan);
 
 }  // namespace otdr

@@ -61,7 +61,14 @@ std::optional<Diagnostic> planGlyphSets(const SourcePaths& paths, LanguageSource
     if (auto problem = planChineseGlyphs({icons, chinese, sources.usage["zh"]}, sources.chinese)) {
         return problem;
     }
-    return planKoreanGlyphs({icons, korean, sources.usage["ko"]}, sources.korean);
+    SourceFile codeList;
+    if (auto problem =
+            readSourceFile((paths.sources / "unifont" / "korean-codes.txt").string(), codeList)) {
+        return problem;
+    }
+    std::vector<FixedKoreanCode> fixedCodes;
+    if (auto problem = parseKoreanCodes(codeList, fixedCodes)) return problem;
+    return planKoreanGlyphs({icons, korean, sources.usage["ko"]}, fixedCodes, sources.korean);
 }
 
 }  // namespace

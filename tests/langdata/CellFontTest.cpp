@@ -85,7 +85,8 @@ TEST(CellFontTest, ZeroHasAnInnerStrokeThatTheLetterOLacks) {
     EXPECT_TRUE(zeroHasInner);
 }
 
-// The cells each font may ink: ASCII, the icon cells and its own letters.
+// The cells each font inks: ASCII, the icon cells and its own letters, no more
+// and no fewer.
 TEST(CellFontTest, InkStaysInTheCellsListedForEachFont) {
     std::set<unsigned> ascii;
     addRange(ascii, kFirstAscii, kLastAscii);
@@ -99,20 +100,13 @@ TEST(CellFontTest, InkStaysInTheCellsListedForEachFont) {
         {FontId::Portuguese, {{0x80, 0x91}}},
         {FontId::Italian, {}},
         {FontId::Russian, {{0x80, 0x95}, {0xB8, 0xD1}, {0xDC, 0xEB}}},
+        {FontId::Vietnamese, {{0xBD, 0xD1}, {0xDC, 0xFE}}},  // all 56 cells
     };
     EXPECT_EQ(cellsWithInk(cellFont(FontId::Base)), ascii);
     for (const auto& [font, ranges] : letters) {
         std::set<unsigned> expected = shared;
         for (const auto& [first, last] : ranges) addRange(expected, first, last);
         EXPECT_EQ(cellsWithInk(cellFont(font)), expected) << fontName(font);
-    }
-
-    // Vietnamese fills from 0xBD on only as many cells as its texts need.
-    std::set<unsigned> vietnamese = shared;
-    addRange(vietnamese, 0xBD, 0xD1);
-    addRange(vietnamese, 0xDC, 0xFE);
-    for (const unsigned cell : cellsWithInk(cellFont(FontId::Vietnamese))) {
-        EXPECT_TRUE(vietnamese.count(cell)) << "Vietnamese cell " << cell;
     }
 }
 

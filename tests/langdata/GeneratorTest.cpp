@@ -185,6 +185,23 @@ const std::vector<Fault> kFaults = {
                 ":";
      },
      "cells are free"},
+    {"VietnameseCellLeftBlank",
+     [](const fs::path& root) {
+         replaceRow(root / "texts" / "vi" / "menu102.txt", "222", "{LF}kiểm tra lại!");  // no ử
+         return "fonts.txt:" + std::to_string(lineStartingWith(root / "fonts.txt", "fill-used")) +
+                ":";
+     },
+     "1 free cell of the Vietnamese font would stay blank, from cell 0xFE on"},
+    {"KoreanCodeFixedTwice",
+     [](const fs::path& root) {
+         return appendLine(root / "unifont" / "korean-codes.txt", "한 0xD1D4");
+     },
+     "U+C5B4 '어' 0xD1D4 is given already"},
+    {"KoreanCodeOutsideTheRange",
+     [](const fs::path& root) {
+         return appendLine(root / "unifont" / "korean-codes.txt", "한 0xB0A0");
+     },
+     "0xB0A0 lies outside the Korean codes"},
     {"ChineseCharacterOnAnIconCode",
      [](const fs::path& root) {
          writeText(root / "texts" / "zh" / "zz-fault.txt", "001 {IconUp}商\n");
@@ -200,6 +217,7 @@ const std::vector<Fault> kFaults = {
              std::snprintf(code, sizeof code, "%04X", 0xAC00 + i);
              hex += std::string(code) + ":" + bitmap + "\n";
          }
+         hex += "C5B4:" + bitmap + "\nC5B8:" + bitmap + "\n";  // 어 and 언 have fixed codes
          writeText(root / "unifont" / "korean.hex", hex);
          return std::string("korean.hex:800:");  // 20 icons come first
      },

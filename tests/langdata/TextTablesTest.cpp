@@ -262,6 +262,32 @@ TEST(TextTablesTest, PacksThatShowTheSameEnglishHelpShareOneTable) {
               helpPages(TextPack::Chinese, TextSide::English, 101));
 }
 
+// The Korean glyph set files 언어 under the GB2312 codes of 语言, so the two
+// packs' language rows, and with them their whole version-101 English menu
+// tables, are the same bytes.
+TEST(TextTablesTest, ChineseAndKoreanShareOneEnglishMenuTableOfVersion101) {
+    const auto chinese = menuStringTable(TextPack::Chinese, TextSide::English, 101);
+    const auto korean = menuStringTable(TextPack::Korean, TextSide::English, 101);
+    ASSERT_EQ(chinese.size(), 160 * kMenuRowBytes);
+    EXPECT_TRUE(std::equal(chinese.begin(), chinese.end(), korean.begin(), korean.end()));
+    EXPECT_EQ(chinese.data(), korean.data());
+    EXPECT_EQ(menuRow(korean, 15), bytesOf("Lang./\xD3\xEF\xD1\xD4"));
+}
+
+// Portuguese and Vietnamese keep their own word in the language row, so their
+// version-101 English menu tables differ there and nowhere else.
+TEST(TextTablesTest, PortugueseAndVietnameseEnglishMenusOfVersion101DifferOnlyInRow15) {
+    const auto portuguese = menuStringTable(TextPack::Portuguese, TextSide::English, 101);
+    const auto vietnamese = menuStringTable(TextPack::Vietnamese, TextSide::English, 101);
+    for (int row = 0; row < 160; ++row) {
+        if (row == 15) {
+            EXPECT_NE(menuRow(portuguese, row), menuRow(vietnamese, row));
+        } else {
+            EXPECT_EQ(menuRow(portuguese, row), menuRow(vietnamese, row)) << "row " << row;
+        }
+    }
+}
+
 // The 2-byte codes of a text in a pack with a glyph set: bytes 0xA1 and up
 // come in pairs.
 std::vector<std::uint16_t> glyphCodes(const Bytes& text) {
