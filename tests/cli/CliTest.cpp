@@ -132,13 +132,14 @@ void fileSizeLimitOf1000Bytes() {
     ::setrlimit(RLIMIT_FSIZE, &limit);
 }
 
-// A Ctrl+C that comes before the program could do anything waits here until
-// the program lets it in, so that it lands before any other step.
-void interruptsHeldBack() {
+// A Ctrl+C that comes before the program could do anything: it waits,
+// pending across exec, until the program lets it in.
+void interruptedBeforeStart() {
     sigset_t interrupts;
     sigemptyset(&interrupts);
     sigaddset(&interrupts, SIGINT);
     ::sigprocmask(SIG_BLOCK, &interrupts, nullptr);
+    ::raise(SIGINT);
 }
 
 constexpr const char* kInterruptedWithPort =
@@ -313,8 +314,7 @@ TEST_F(CliTest, InterruptBeforeAnythingRanEndsWithoutThePortLine) {
     for (const auto& args : commands) {
         SCOPED_TRACE(args[0]);
         const Outcome outcome =
-            runCli(args, {.prepare = interruptsHeldBack,
-                          .whileRunning = [](pid_t program) { ::kill(program, SIGINT); }});
+            runCli(args, {.prepare = interruptedBeforeStart, .whileRunning = nullptr});
         EXPECT_EQ(outcome.exitCode, 1);
         EXPECT_EQ(outcome.err, kInterruptedWithoutPort);
         EXPECT_EQ(outcome.out, "");
