@@ -1,34 +1,62 @@
 #include "Interrupt.h"
 
-#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include <cstring>
-#include <thread>
+#include "PosixSerialDriver.h"
 
 namespace otdr {
 namespace {
 
-constexpr char kInterruptedLine[] =
+constexpr char kInterruptedWithPort[] =
     "\nInterrupted: Upgrade stopped by the user. The port is closed; run the upgrade again "
     "before using the instrument.\n";
+constexpr char kInterruptedWithoutPort[] = "\nInterrupted: Upgrade stopped by the user.\n";
+
+template <std::size_t N>
+void writeLine(const char (&line)[N]) {
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, N - 1);
+}
+
+// Only async-signal-safe calls: the run ends between two system calls of
+// the worker, whatever it was doing.
+void endRun(int) {
+    discardInputAndCloseOpenPort();
+    if (portWasOpened()) {
+        writeLine(kInterruptedWithPort);
+    } else {
+        writeLine(kInterruptedWithoutPort);
+    }
+    ::_exit(1);
+}
+
+void handle(int signal) {
+    struct sigaction action {};
+    action.sa_handler = endRun;
+    sigfillset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+}
 
 }  // namespace
 
 void endRunsOnInterrupt() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    std::thread([signals] {
-        int received = 0;
-        if (sigwait(&signals, &received) != 0) return;
-        [[maybe_unused]] const ssize_t written =
-            ::write(STDERR_FILENO, kInterruptedLine, sizeof kInterruptedLine - 1);
-        ::_exit(1);
-    }).detach();
+    // A write to a closed pipe fails with EPIPE instead of killing us after
+    // the firmware has gone out but before the flash result.
+    ::signal(SIGPIPE, SIG_IGN);
+
+    // A shell starts background jobs with Ctrl+C ignored; they stay that way.
+    struct sigaction interrupt {};
+    ::sigaction(SIGINT, nullptr, &interrupt);
+    if (interrupt.sa_handler != SIG_IGN) handle(SIGINT);
+    handle(SIGTERM);
+
+    // Whoever started us may have held these back; an interrupt that came
+    // before this point arrives now, with the handler in place.
+    sigset_t endings;
+    sigemptyset(&endings);
+    sigaddset(&endings, SIGINT);
+    sigaddset(&endings, SIGTERM);
+    ::sigprocmask(SIG_UNBLOCK, &endings, nullptr);
 }
 
 }  // namespace otdr

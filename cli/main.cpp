@@ -2,15 +2,16 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <fstream>
 
 #include "FirmwareWorker.h"
 #include "Interrupt.h"
 #include "LanguageCatalogue.h"
 #include "LanguageWorker.h"
+#include "PortHints.h"
 #include "PortListing.h"
 #include "PortNames.h"
 #include "PosixSerialDriver.h"
+#include "ReplaceFile.h"
 #include "TerminalHost.h"
 
 namespace otdr {
@@ -22,10 +23,13 @@ constexpr int kExitUsage = 2;
 
 template <typename Worker>
 int runUpgrade(TerminalHost::Choices choices) {
-    endRunsOnInterrupt();
     TerminalHost host(std::move(choices), stdout, stderr, ::isatty(STDERR_FILENO) != 0);
     PosixSerialDriver driver;
     Worker(host, driver).run();
+    // The worker's own message about the port has been shown last.
+    if (const auto hint = portHint(driver.lastOpenFailure(), host.selectedPortName())) {
+        std::fprintf(stderr, "Hint: %s\n", hint->c_str());
+    }
     return host.succeeded() ? kExitSuccess : kExitFailure;
 }
 
@@ -36,10 +40,7 @@ int writePack(int position, std::uint32_t version, const std::string& output) {
         std::fprintf(stderr, "%s: %s\n", kLanguageVersionCaption, assembly.refusal->c_str());
         return kExitFailure;
     }
-    std::ofstream file(output, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(image.bytes().data()),
-               static_cast<std::streamsize>(image.bytes().size()));
-    if (!file.flush()) {
+    if (!replaceFile(output, image.bytes())) {
         std::fprintf(stderr, "Error: Cannot write %s\n", output.c_str());
         return kExitFailure;
     }
@@ -80,12 +81,23 @@ CLI::Option* addLanguageOption(CLI::App* command, int& position) {
         ->required();
 }
 
+// CLI11 reports a word it does not know as a missing subcommand.
+std::optional<std::string> unknownSubcommand(const CLI::App& app) {
+    if (!app.get_subcommands().empty()) return std::nullopt;
+    const std::vector<std::string> left = app.remaining();
+    if (left.empty() || left.front().starts_with('-')) return std::nullopt;
+    return left.front();
+}
+
 }  // namespace
 }  // namespace otdr
 
 int main(int argc, char** argv) {
+    otdr::endRunsOnInterrupt();
+
     CLI::App app{"Upgrades the firmware or the language pack of an OTDR over a serial line."};
     app.require_subcommand(1);
+    app.set_version_flag("--version", "otdr-upgrade-cli " OTDR_VERSION);
 
     std::string port;
     std::string file;
@@ -119,7 +131,16 @@ int main(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {
         return app.exit(help);
+    } catch (const CLI::CallForVersion& versionRequest) {
+        return app.exit(versionRequest);
     } catch (const CLI::ParseError& error) {
+        if (const auto word = otdr::unknownSubcommand(app)) {
+            std::fprintf(stderr,
+                         "Unknown subcommand: %s\nExpected firmware, language, pack or ports. "
+                         "Run with --help for more information.\n",
+                         word->c_str());
+            return otdr::kExitUsage;
+        }
         app.exit(error);
         return otdr::kExitUsage;
     }

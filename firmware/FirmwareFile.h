@@ -8,8 +8,10 @@ namespace otdr {
 
 enum class FirmwareLoad { Ok, CannotOpen, TooLarge, ReadFailed };
 
-// Reads the whole file into memory. The instrument takes the size as a
-// signed 32-bit count, so a file of 2 GiB or more is refused unread.
+// Reads the whole file into memory. Only a regular file is read: a FIFO,
+// a device or a file that holds other than its size cannot be opened. The
+// instrument takes the size as a signed 32-bit count, so a file of 2 GiB or
+// more is refused unread.
 FirmwareLoad loadFirmwareFile(const std::string& path, std::vector<std::uint8_t>& contents);
 
 // Largest file the size handshake can announce.

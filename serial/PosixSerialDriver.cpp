@@ -7,6 +7,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#ifdef __linux__
+#include <linux/serial.h>
+#endif
+
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -15,6 +20,33 @@ namespace otdr {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The port this process has open, for a signal handler that ends the
+// process in the middle of a run.
+std::atomic<int> openPortFd{-1};
+std::atomic<bool> anyPortOpened{false};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+
+OpenFailure failureForOpenErrno(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENODEV:
+        case ENXIO:
+        case ENOTDIR:
+            return OpenFailure::Missing;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return OpenFailure::PermissionDenied;
+        case EBUSY:
+            return OpenFailure::Busy;
+        // A legacy port without a UART refuses to start up.
+        case EIO:
+            return OpenFailure::NoUart;
+        default:
+            return OpenFailure::Other;
+    }
+}
 
 speed_t speedFor(std::uint32_t baudRate) {
     switch (baudRate) {
@@ -38,12 +70,14 @@ speed_t speedFor(std::uint32_t baudRate) {
 class PosixSerialDevice final : public SerialDevice {
   public:
     PosixSerialDevice(int fd, double timeScale, PosixSystemCalls calls)
-        : fd_(fd), timeScale_(timeScale), calls_(calls) {}
+        : fd_(fd), timeScale_(timeScale), calls_(calls) {
+        openPortFd.store(fd_);
+        anyPortOpened.store(true);
+    }
 
     ~PosixSerialDevice() override {
-        // Exclusive mode outlives this descriptor when someone else still
-        // holds the tty open, so give it back before closing.
-        ::ioctl(fd_, TIOCNXCL);
+        int mine = fd_;
+        openPortFd.compare_exchange_strong(mine, -1);
         ::close(fd_);
     }
 
@@ -171,23 +205,51 @@ bool PosixSerialDevice::write(const std::uint8_t* bytes, std::size_t count) {
 
 }  // namespace
 
+bool portLacksUart(int fd) {
+#ifdef __linux__
+    serial_struct info{};
+    return ::ioctl(fd, TIOCGSERIAL, &info) == 0 && info.type == PORT_UNKNOWN;
+#else
+    (void)fd;
+    return false;
+#endif
+}
+
+std::unique_ptr<SerialDevice> PosixSerialDriver::refuse(int fd, OpenFailure why) {
+    if (fd >= 0) ::close(fd);
+    lastFailure_ = why;
+    return nullptr;
+}
+
 std::unique_ptr<SerialDevice> PosixSerialDriver::open(const std::string& devicePath) {
-    const int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return nullptr;
-    // TIOCEXCL alone does not stop root; the lock holds against everyone
-    // who opens the port through this driver.
-    if (!::isatty(fd) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TIOCEXCL) != 0) {
-        ::close(fd);
-        return nullptr;
+    lastFailure_ = OpenFailure::None;
+    // Opened non-blocking so a port waiting for carrier cannot hang us.
+    const int fd = calls_.open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return refuse(fd, failureForOpenErrno(errno));
+    if (!::isatty(fd)) return refuse(fd, OpenFailure::NotASerialPort);
+    if (calls_.lacksUart(fd)) return refuse(fd, OpenFailure::NoUart);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        return refuse(fd, errno == EWOULDBLOCK ? OpenFailure::Busy : OpenFailure::Other);
     }
-    // Opened non-blocking so a port waiting for carrier cannot hang us;
-    // from here on writes block until sent.
+    // From here on writes block until sent.
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        ::close(fd);
-        return nullptr;
+        return refuse(fd, OpenFailure::Other);
     }
+    // Whoever else holds the tty open keeps its input queue alive between
+    // runs; what the instrument sent after an interrupted run would be
+    // taken for the answer to this run's password.
+    ::tcflush(fd, TCIFLUSH);
     return std::make_unique<PosixSerialDevice>(fd, timeScale_, calls_);
 }
+
+void discardInputAndCloseOpenPort() noexcept {
+    const int fd = openPortFd.exchange(-1);
+    if (fd < 0) return;
+    ::tcflush(fd, TCIFLUSH);
+    ::close(fd);
+}
+
+bool portWasOpened() noexcept { return anyPortOpened.load(); }
 
 }  // namespace otdr

@@ -5,7 +5,10 @@
 
 namespace otdr {
 
-// Serial ports on Linux and other POSIX systems through termios.
+// Serial ports on Linux and other POSIX systems through termios. A port is
+// held with flock(2), which ends with the process however it ends; the
+// tty's own exclusive flag is left alone, as it would outlive a killed run
+// whenever another program still has the tty open.
 class PosixSerialDriver final : public SerialDriver {
   public:
     // timeScale shortens every read time-out by that factor; only tests
@@ -14,10 +17,21 @@ class PosixSerialDriver final : public SerialDriver {
         : timeScale_(timeScale), calls_(calls) {}
 
     std::unique_ptr<SerialDevice> open(const std::string& devicePath) override;
+    OpenFailure lastOpenFailure() const override { return lastFailure_; }
 
   private:
+    std::unique_ptr<SerialDevice> refuse(int fd, OpenFailure why);
+
     double timeScale_;
     PosixSystemCalls calls_;
+    OpenFailure lastFailure_ = OpenFailure::None;
 };
+
+// For the handler of a signal that ends the process; both are
+// async-signal-safe. The first throws away the input pending on the port
+// this process has open, if any, and closes it, so the next run starts on a
+// quiet line; the second tells whether a port was opened at all.
+void discardInputAndCloseOpenPort() noexcept;
+bool portWasOpened() noexcept;
 
 }  // namespace otdr

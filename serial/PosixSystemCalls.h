@@ -1,17 +1,27 @@
 #pragma once
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 namespace otdr {
 
-// The system calls of the data path, replaceable so that tests can make one
-// return EINTR or a short count where the kernel would rarely do it.
+// Whether the kernel keeps a legacy port's name (ttyS0..) with no UART
+// behind it. Such a port opens and takes writes, yet nothing ever answers.
+bool portLacksUart(int fd);
+
+// The system calls of opening and of the data path, replaceable so that
+// tests can make one return EINTR, a short count or an errno where the
+// kernel would rarely do it.
 struct PosixSystemCalls {
     int (*poll)(pollfd* fds, nfds_t count, int timeoutMs) = ::poll;
     ssize_t (*read)(int fd, void* buffer, size_t count) = ::read;
     ssize_t (*write)(int fd, const void* bytes, size_t count) = ::write;
+    int (*open)(const char* path, int flags) = [](const char* path, int flags) {
+        return ::open(path, flags);
+    };
+    bool (*lacksUart)(int fd) = portLacksUart;
 };
 
 }  // namespace otdr

@@ -59,12 +59,28 @@ class SerialDevice {
     virtual void purgeInput() = 0;
 };
 
+// Why a device could not be opened, as far as the platform tells.
+enum class OpenFailure : std::uint8_t {
+    None,
+    Missing,
+    PermissionDenied,
+    Busy,
+    // The system keeps the port's name but has no UART behind it.
+    NoUart,
+    NotASerialPort,
+    Other
+};
+
 class SerialDriver {
   public:
     virtual ~SerialDriver() = default;
 
-    // Opens an existing device for exclusive read and write; null on failure.
+    // Opens an existing device for exclusive read and write, with no input
+    // pending from before; null on failure.
     virtual std::unique_ptr<SerialDevice> open(const std::string& devicePath) = 0;
+
+    // Why the last open() failed; None after a successful one.
+    virtual OpenFailure lastOpenFailure() const { return OpenFailure::None; }
 };
 
 }  // namespace otdr

@@ -1,17 +1,20 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <optional>
+#include <functional>
 #include <sstream>
 #include <thread>
 
 #include "LanguageCatalogue.h"
+#include "PortHints.h"
 #include "PosixSerialDriver.h"
 #include "SimulatedInstrument.h"
 
@@ -32,37 +35,117 @@ std::string slurp(const std::string& path) {
     return text.str();
 }
 
+// How one run of the program is set up beyond its arguments.
+struct Launch {
+    // In the child just before the program starts; system calls only.
+    void (*prepare)() = nullptr;
+    // In the test once the program has started, while it runs.
+    std::function<void(pid_t)> whileRunning;
+};
+
+std::function<void(pid_t)> signalAfter(milliseconds delay, int signal = SIGINT) {
+    return [=](pid_t program) {
+        std::this_thread::sleep_for(delay);
+        ::kill(program, signal);
+    };
+}
+
 // Runs the command-line program with standard output and error on files
-// (so no progress bar), optionally sending Ctrl+C after a while.
-Outcome runCli(const std::vector<std::string>& args,
-               std::optional<milliseconds> interruptAfter = std::nullopt) {
+// (so no progress bar). A program ended by a signal gets the shell's exit
+// code, 128 + the signal.
+Outcome runCli(const std::vector<std::string>& args, const Launch& launch = {}) {
     // Tests run in parallel processes; each keeps to files of its own.
     const std::string prefix = ::testing::TempDir() + "cli-" + std::to_string(::getpid());
     const std::string outPath = prefix + "-out.txt";
     const std::string errPath = prefix + "-err.txt";
+    // Closes as the program starts, so the test knows when it runs.
+    int started[2];
+    if (::pipe2(started, O_CLOEXEC) != 0) return {};
     const pid_t child = ::fork();
     if (child == 0) {
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
+        // A test run started in the background would pass on an ignored Ctrl+C.
+        ::signal(SIGINT, SIG_DFL);
+        if (launch.prepare) launch.prepare();
         std::vector<char*> argv{const_cast<char*>(OTDR_CLI_PATH)};
         for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
         ::execv(OTDR_CLI_PATH, argv.data());
         ::_exit(127);
     }
-    if (interruptAfter) {
-        std::this_thread::sleep_for(*interruptAfter);
-        ::kill(child, SIGINT);
-    }
+    ::close(started[1]);
+    char none = 0;
+    [[maybe_unused]] const ssize_t eof = ::read(started[0], &none, 1);
+    ::close(started[0]);
+    if (launch.whileRunning) launch.whileRunning(child);
     int status = 0;
     ::waitpid(child, &status, 0);
-    Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(outPath), slurp(errPath)};
+    const int exitCode = WIFEXITED(status)     ? WEXITSTATUS(status)
+                         : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                               : -1;
+    Outcome outcome{exitCode, slurp(outPath), slurp(errPath)};
     std::filesystem::remove(outPath);
     std::filesystem::remove(errPath);
     return outcome;
 }
+
+// What a tty that another program still holds open keeps after the tool has
+// gone: its exclusive flag and its input queue.
+struct TtyState {
+    int exclusive = -1;
+    int pendingInput = -1;
+};
+
+TtyState ttyState(const std::string& path) {
+    TtyState state;
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return state;
+    ::ioctl(fd, TIOCGEXCL, &state.exclusive);
+    ::ioctl(fd, FIONREAD, &state.pendingInput);
+    ::close(fd);
+    return state;
+}
+
+int threadsOf(pid_t process) {
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+    }
+    return -1;
+}
+
+void outputsToPipesNobodyReads() {
+    int unread[2];
+    if (::pipe(unread) != 0) return;
+    ::close(unread[0]);
+    ::dup2(unread[1], STDOUT_FILENO);
+    ::dup2(unread[1], STDERR_FILENO);
+}
+
+// As on a full disk: writes stop after 1,000 bytes with an error.
+void fileSizeLimitOf1000Bytes() {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1000, 1000};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// A Ctrl+C that comes before the program could do anything: it waits,
+// pending across exec, until the program lets it in.
+void interruptedBeforeStart() {
+    sigset_t interrupts;
+    sigemptyset(&interrupts);
+    sigaddset(&interrupts, SIGINT);
+    ::sigprocmask(SIG_BLOCK, &interrupts, nullptr);
+    ::raise(SIGINT);
+}
+
+constexpr const char* kInterruptedWithPort =
+    "\nInterrupted: Upgrade stopped by the user. The port is closed; run the upgrade again "
+    "before using the instrument.\n";
+constexpr const char* kInterruptedWithoutPort = "\nInterrupted: Upgrade stopped by the user.\n";
 
 class CliTest : public ::testing::Test {
   protected:
@@ -104,7 +187,162 @@ TEST_F(CliTest, FailuresPrintCaptionAndTextOnStandardErrorAndExitOne) {
 
     outcome = runCli({"firmware", "--port", "/nonexistent/tty", firmware_});
     EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_EQ(outcome.err, "Error: Com Port Init Error!\n");
+    EXPECT_EQ(outcome.err,
+              "Error: Com Port Init Error!\n"
+              "Hint: /nonexistent/tty does not exist; 'otdr-upgrade-cli ports' lists the serial "
+              "devices present.\n");
+}
+
+TEST_F(CliTest, PortThatCannotBeOpenedGetsOneHintAfterTheMessage) {
+    sim::SimulatedInstrument instrument;
+    PosixSerialDriver otherProgram;
+    const auto held = otherProgram.open(instrument.devicePath());
+    ASSERT_TRUE(held);
+    const std::string hint = "Hint: " + instrument.devicePath() + " is in use by another program";
+
+    Outcome outcome = runCli({"firmware", "--port", instrument.devicePath(), firmware_});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err.rfind("Error: Com Port Init Error!\n" + hint, 0), 0u) << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 2);
+
+    outcome = runCli({"language", "--port", instrument.devicePath(), "--language", "es"});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err.rfind("Com Initialization: Com Open Error\n" + hint, 0), 0u)
+        << outcome.err;
+    EXPECT_TRUE(instrument.received().empty());
+}
+
+TEST(PortHints, NameTheWayOut) {
+    struct Case {
+        OpenFailure failure;
+        std::string port;
+        std::vector<std::string> mentions;
+    };
+    const Case cases[] = {
+        {OpenFailure::PermissionDenied, "/dev/ttyUSB0", {"/dev/ttyUSB0", "dialout", "usermod"}},
+        {OpenFailure::Busy, "/dev/ttyUSB0", {"in use by another program", "ModemManager"}},
+        {OpenFailure::NoUart, "COM1", {"COM1 (/dev/ttyS0)", "no serial port", "--port"}},
+        {OpenFailure::Missing, "/dev/ttyACM3", {"/dev/ttyACM3 does not exist", "ports"}},
+    };
+    ::unsetenv("OTDR_UPGRADE_COM1");
+    for (const Case& c : cases) {
+        const auto hint = portHint(c.failure, c.port);
+        ASSERT_TRUE(hint);
+        EXPECT_EQ(hint->find('\n'), std::string::npos);
+        for (const auto& mention : c.mentions) {
+            EXPECT_NE(hint->find(mention), std::string::npos) << *hint;
+        }
+    }
+    EXPECT_FALSE(portHint(OpenFailure::None, "COM1"));
+    EXPECT_FALSE(portHint(OpenFailure::Other, "COM1"));
+}
+
+TEST_F(CliTest, ClosedOutputsNeverEndAnUpgrade) {
+    struct Case {
+        sim::EchoFault echo;
+        int exitCode;
+    };
+    for (const Case& c : {Case{sim::EchoFault::None, 0}, Case{sim::EchoFault::AllFF, 1}}) {
+        sim::Script script;
+        script.echo = c.echo;
+        sim::SimulatedInstrument instrument(script);
+        const Outcome outcome =
+            runCli({"firmware", "--port", instrument.devicePath(), firmware_},
+                   {.prepare = outputsToPipesNobodyReads, .whileRunning = nullptr});
+        EXPECT_EQ(outcome.exitCode, c.exitCode);
+        EXPECT_EQ(instrument.sessions().at(0).complete, c.exitCode == 0);
+    }
+}
+
+TEST_F(CliTest, InputLeftFromAnEarlierRunIsNotTakenForTheAnswer) {
+    sim::SimulatedInstrument instrument;
+    instrument.inject({0xFF, 0xFF, 0xFF, 0xFF, 0x64});
+    std::this_thread::sleep_for(milliseconds(20));
+    const Outcome outcome = runCli({"firmware", "--port", instrument.devicePath(), firmware_});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+}
+
+// The instrument's end of the line stays open throughout, as another
+// program's would.
+TEST_F(CliTest, EveryWayOfEndingARunLeavesThePortFree) {
+    const std::string big =
+        ::testing::TempDir() + "cli-firmware-big-" + std::to_string(::getpid()) + ".bin";
+    std::ofstream(big, std::ios::binary) << std::string(65536, '\x33');
+    struct Case {
+        const char* name;
+        int signal;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"Ctrl+C", SIGINT, 1}, {"SIGTERM", SIGTERM, 1}, {"kill -9", SIGKILL, 128 + SIGKILL}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Script paced;
+        paced.pacedAtLineRate = true;
+        sim::SimulatedInstrument instrument(paced);
+        int threads = -1;
+        const Outcome outcome = runCli({"firmware", "--port", instrument.devicePath(), big},
+                                       {.whileRunning = [&](pid_t program) {
+                                           std::this_thread::sleep_for(milliseconds(200));
+                                           // Sent while the tool is still writing, so nobody reads
+                                           // it.
+                                           instrument.inject({0x32, 0x33, 0x34});
+                                           std::this_thread::sleep_for(milliseconds(100));
+                                           threads = threadsOf(program);
+                                           ::kill(program, c.signal);
+                                       }});
+        EXPECT_EQ(outcome.exitCode, c.exitCode);
+        EXPECT_EQ(threads, 1);
+        EXPECT_FALSE(instrument.sessions().at(0).complete);
+        const TtyState tty = ttyState(instrument.devicePath());
+        EXPECT_EQ(tty.exclusive, 0);
+        if (c.signal != SIGKILL) {
+            EXPECT_EQ(tty.pendingInput, 0);
+            EXPECT_EQ(outcome.err, kInterruptedWithPort);
+        }
+    }
+    std::filesystem::remove(big);
+}
+
+TEST_F(CliTest, InterruptBeforeAnythingRanEndsWithoutThePortLine) {
+    sim::SimulatedInstrument instrument;
+    const std::string output =
+        ::testing::TempDir() + "cli-early-pack-" + std::to_string(::getpid()) + ".bin";
+    const std::vector<std::string> commands[] = {
+        {"firmware", "--port", instrument.devicePath(), firmware_},
+        {"pack", "--language", "es", "--pack-version", "102", "--output", output}};
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args[0]);
+        const Outcome outcome =
+            runCli(args, {.prepare = interruptedBeforeStart, .whileRunning = nullptr});
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(outcome.err, kInterruptedWithoutPort);
+        EXPECT_EQ(outcome.out, "");
+    }
+    EXPECT_TRUE(instrument.received().empty());
+    EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+TEST_F(CliTest, PackReplacesTheOutputOnlyWhenComplete) {
+    const std::filesystem::path folder =
+        ::testing::TempDir() + "cli-pack-folder-" + std::to_string(::getpid());
+    std::filesystem::create_directory(folder);
+    const std::string output = (folder / "pack.bin").string();
+    std::ofstream(output) << "previous pack";
+    const std::vector<std::string> args = {"pack", "--language", "de",  "--pack-version",
+                                           "101",  "--output",   output};
+
+    const Outcome full =
+        runCli(args, {.prepare = fileSizeLimitOf1000Bytes, .whileRunning = nullptr});
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_EQ(full.err, "Error: Cannot write " + output + "\n");
+    EXPECT_EQ(slurp(output), "previous pack");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+
+    EXPECT_EQ(runCli(args).exitCode, 0);
+    EXPECT_EQ(std::filesystem::file_size(output), 65536u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(CliTest, UsageErrorsExitTwo) {
@@ -115,6 +353,14 @@ TEST_F(CliTest, UsageErrorsExitTwo) {
         EXPECT_EQ(runCli(args).exitCode, 2);
     }
     EXPECT_EQ(runCli({"--help"}).exitCode, 0);
+
+    const Outcome unknown = runCli({"flash", "--port", "COM1", firmware_});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_EQ(unknown.err.rfind("Unknown subcommand: flash\n", 0), 0u) << unknown.err;
+
+    const Outcome version = runCli({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "otdr-upgrade-cli " OTDR_VERSION "\n");
 }
 
 TEST_F(CliTest, InterruptEndsARunningUpgradeAndFreesThePort) {
@@ -122,8 +368,8 @@ TEST_F(CliTest, InterruptEndsARunningUpgradeAndFreesThePort) {
     silent.echo = sim::EchoFault::Silent;  // the tool would wait 9 s for it
     sim::SimulatedInstrument instrument(silent);
     const auto start = std::chrono::steady_clock::now();
-    const Outcome outcome =
-        runCli({"firmware", "--port", instrument.devicePath(), firmware_}, milliseconds(300));
+    const Outcome outcome = runCli({"firmware", "--port", instrument.devicePath(), firmware_},
+                                   {.whileRunning = signalAfter(milliseconds(300))});
     EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(2000));
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_NE(outcome.err.find("Interrupted: Upgrade stopped by the user."), std::string::npos);

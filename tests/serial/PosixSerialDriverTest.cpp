@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -139,10 +143,106 @@ TEST(PosixSerialDriver, PortIsExclusiveUntilClosed) {
     EXPECT_TRUE(driver.open(pty.path));
 }
 
-TEST(PosixSerialDriver, MissingDeviceAndNonTerminalAreNotOpened) {
+TEST(PosixSerialDriver, OpeningDiscardsInputThatWaitedOnTheLine) {
+    testing::PtyPair pty;
+    // What an instrument sent after the previous run was stopped.
+    const std::uint8_t stale[] = {0xFF, 0xFF, 0xFF, 0xFF, 0x64};
+    ASSERT_EQ(::write(pty.master, stale, sizeof stale), 5);
+    std::this_thread::sleep_for(milliseconds(20));
+
     PosixSerialDriver driver;
-    EXPECT_FALSE(driver.open("/nonexistent/ttyS9"));
-    EXPECT_FALSE(driver.open("/dev/null"));
+    auto device = openConfigured(driver, pty.path, 10, 50);
+    ASSERT_TRUE(device);
+    std::uint8_t buffer[5];
+    std::size_t received = 0;
+    EXPECT_TRUE(device->read(buffer, sizeof buffer, received));
+    EXPECT_EQ(received, 0u);
+
+    const std::uint8_t fresh[] = {0x00, 0x0B};
+    ASSERT_EQ(::write(pty.master, fresh, sizeof fresh), 2);
+    EXPECT_TRUE(device->read(buffer, 2, received));
+    EXPECT_EQ(std::vector<std::uint8_t>(buffer, buffer + received),
+              std::vector<std::uint8_t>(fresh, fresh + 2));
+}
+
+// Another program (here the pty keeper) has the tty open while the holder is
+// killed: nothing of the holder's claim may outlive it.
+TEST(PosixSerialDriver, ExclusivityEndsWithTheProcessThatHeldThePort) {
+    testing::PtyPair pty;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        PosixSerialDriver driver;
+        auto device = driver.open(pty.path);
+        const char opened = device ? 1 : 0;
+        [[maybe_unused]] const ssize_t n = ::write(ready[1], &opened, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char opened = 0;
+    ASSERT_EQ(::read(ready[0], &opened, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(opened, 1);
+
+    PosixSerialDriver driver;
+    EXPECT_FALSE(driver.open(pty.path));
+    EXPECT_EQ(driver.lastOpenFailure(), OpenFailure::Busy);
+
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    // Root ignores the exclusive flag on open, so ask the tty itself.
+    const int probe = ::open(pty.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    int exclusive = -1;
+    EXPECT_EQ(::ioctl(probe, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0);
+    ::close(probe);
+    EXPECT_TRUE(driver.open(pty.path));
+    EXPECT_EQ(driver.lastOpenFailure(), OpenFailure::None);
+}
+
+int openErrno = 0;
+int failingOpen(const char*, int) {
+    errno = openErrno;
+    return -1;
+}
+bool lacksUart(int) { return true; }
+
+TEST(PosixSerialDriver, OpenFailuresSayWhy) {
+    testing::PtyPair pty;
+    PosixSerialDriver plain;
+    const auto held = plain.open(pty.path);
+    ASSERT_TRUE(held);
+
+    PosixSystemCalls openFails;
+    openFails.open = failingOpen;
+    PosixSystemCalls noUart;
+    noUart.lacksUart = lacksUart;
+    struct Case {
+        const char* name;
+        std::string path;
+        PosixSystemCalls calls;
+        int openErrno;
+        OpenFailure expected;
+    };
+    const Case cases[] = {
+        {"missing", "/nonexistent/ttyS9", {}, 0, OpenFailure::Missing},
+        {"not a tty", "/dev/null", {}, 0, OpenFailure::NotASerialPort},
+        {"held by another run", pty.path, {}, 0, OpenFailure::Busy},
+        {"no permission", "/dev/ttyS0", openFails, EACCES, OpenFailure::PermissionDenied},
+        {"exclusive elsewhere", "/dev/ttyS0", openFails, EBUSY, OpenFailure::Busy},
+        {"no UART, open refused", "/dev/ttyS0", openFails, EIO, OpenFailure::NoUart},
+        {"no UART, open allowed", pty.path, noUart, 0, OpenFailure::NoUart},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PosixSerialDriver driver(1.0, c.calls);
+        openErrno = c.openErrno;
+        EXPECT_FALSE(driver.open(c.path));
+        EXPECT_EQ(driver.lastOpenFailure(), c.expected);
+    }
 }
 
 TEST(PosixSerialDriver, VanishedLineFailsReadsAndWrites) {
