@@ -37,8 +37,9 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
 echo "=== fuzz run (60 s, both workers) ==="
 bash fuzz/seeds.sh build/fuzz/corpus
+# A broken rule or a run of over 10 s stops it; the input is kept as build/fuzz/crash-*.
 if ! build/fuzz/fuzz/workers_fuzz -max_total_time=60 -timeout=10 -print_final_stats=1 \
-    build/fuzz/corpus 2>build/fuzz/last-run.log; then
+    -artifact_prefix=build/fuzz/ build/fuzz/corpus 2>build/fuzz/last-run.log; then
     tail -n 60 build/fuzz/last-run.log
     exit 1
 fi
