@@ -79,7 +79,6 @@ class ScriptedDriver::Device : public SerialDevice {
 
 std::unique_ptr<SerialDevice> ScriptedDriver::open(const std::string&) {
     if (fault_ == OpenFault::Open) return nullptr;
-    ++opens_;
     return std::make_unique<Device>(*this);
 }
 

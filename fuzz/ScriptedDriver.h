@@ -43,7 +43,6 @@ class ScriptedDriver : public SerialDriver {
     std::unique_ptr<SerialDevice> open(const std::string& devicePath) override;
 
     bool portOpen() const { return liveDevices_ > 0; }
-    int opens() const { return opens_; }
     // Every byte written, and the size of each successful write call.
     const std::vector<std::uint8_t>& written() const { return written_; }
     const std::vector<std::size_t>& writeSizes() const { return writeSizes_; }
@@ -61,7 +60,6 @@ class ScriptedDriver : public SerialDriver {
     bool writeFailed_ = false;
     bool wroteAfterFailure_ = false;
     int liveDevices_ = 0;
-    int opens_ = 0;
     std::deque<std::uint8_t> queued_;
     std::vector<std::uint8_t> written_;
     std::vector<std::size_t> writeSizes_;
