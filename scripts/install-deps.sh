@@ -10,6 +10,8 @@ packages=(
     googletest libgtest-dev
     unifont zlib1g-dev
     fonts-wqy-zenhei
+    clang libclang-rt-14-dev
+    dpkg-dev
 )
 
 missing=()

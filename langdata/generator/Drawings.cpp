@@ -46,7 +46,8 @@ std::optional<Diagnostic> addLetter(const SourceFile& file, const Block& block,
     const auto where = file.at(block.headerLine);
     const auto text = decodeUtf8(block.header.size() == 2 ? block.header[1] : "");
     if (!text || text->size() != 1) return Diagnostic{where, "expected: glyph <one letter>"};
-    const auto [existing, added] = drawings.letters.try_emplace((*text)[0], block.glyph, where);
+    const auto [existing, added] =
+        drawings.letters.try_emplace((*text)[0], DrawnLetter{block.glyph, where});
     if (!added) {
         return Diagnostic{where, describeLetter((*text)[0]) + " is already drawn at " +
                                      existing->second.where.file + ":" +
@@ -62,7 +63,7 @@ std::optional<Diagnostic> addMark(const SourceFile& file, const Block& block, Dr
         return Diagnostic{where, "expected: mark <name> above|fixed"};
     }
     const auto placement = words[2] == "above" ? MarkPlacement::Above : MarkPlacement::Fixed;
-    if (!drawings.marks.try_emplace(words[1], block.glyph, placement, where).second) {
+    if (!drawings.marks.try_emplace(words[1], DrawnMark{block.glyph, placement, where}).second) {
         return Diagnostic{where, "mark '" + words[1] + "' is drawn twice"};
     }
     return std::nullopt;

@@ -36,7 +36,7 @@ std::optional<Diagnostic> writeGeneratedFile(const std::filesystem::path& output
     std::ofstream out(output, std::ios::binary | std::ios::trunc);
     out << content;
     out.close();
-    if (!out) return Diagnostic{{output.string(), 0}, "cannot write the file"};
+    if (!out) return fileProblem(output.string(), "cannot write the file");
     return std::nullopt;
 }
 

@@ -22,7 +22,7 @@ std::vector<std::filesystem::path> filesIn(const std::filesystem::path& folder,
 
 std::optional<Diagnostic> loadDrawings(const std::filesystem::path& folder, Drawings& drawings) {
     const auto files = filesIn(folder, ".txt");
-    if (files.empty()) return Diagnostic{{folder.string(), 0}, "no drawing files"};
+    if (files.empty()) return fileProblem(folder.string(), "no drawing files");
     for (const auto& path : files) {
         SourceFile file;
         if (auto problem = readSourceFile(path.string(), file)) return problem;

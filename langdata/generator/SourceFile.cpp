@@ -7,7 +7,7 @@ namespace otdr {
 
 std::optional<Diagnostic> readSourceFile(const std::string& path, SourceFile& file) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return Diagnostic{{path, 0}, "cannot read the file"};
+    if (!in) return fileProblem(path, "cannot read the file");
     file.path = path;
     file.lines.clear();
     std::string line;

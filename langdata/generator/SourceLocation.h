@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace otdr {
 
@@ -14,6 +15,11 @@ struct Diagnostic {
     SourceLocation where;
     std::string message;
 };
+
+// A fault of a file as a whole rather than of one of its lines.
+inline Diagnostic fileProblem(const std::string& path, std::string message) {
+    return Diagnostic{SourceLocation{path, 0}, std::move(message)};
+}
 
 inline std::string describe(const Diagnostic& diagnostic) {
     return diagnostic.where.file + ":" + std::to_string(diagnostic.where.line) +

@@ -1,6 +1,6 @@
 #include "TextTableWriter.h"
 
-#include <map>
+#include <algorithm>
 #include <sstream>
 
 #include "GeneratedFile.h"
@@ -21,18 +21,24 @@ std::string packEnum(const std::string& pack) {
 
 std::string sideEnum(bool english) { return english ? "TextSide::English" : "TextSide::Second"; }
 
-// Names each distinct byte content once, in order of first use.
-std::map<std::vector<std::uint8_t>, std::string> nameTables(const std::vector<TextTable>& tables,
-                                                            std::ostringstream& out) {
-    std::map<std::vector<std::uint8_t>, std::string> names;
-    for (const auto& table : tables) {
-        if (names.count(table.bytes)) continue;
-        const std::string name = "kTable" + std::to_string(names.size());
-        names.emplace(table.bytes, name);
+// Names each distinct byte content once, in order of first use; a table
+// whose bytes repeat an earlier one's gets that table's name.
+std::vector<std::string> nameTables(const std::vector<TextTable>& tables, std::ostringstream& out) {
+    std::vector<std::string> names;
+    std::size_t distinct = 0;
+    for (auto table = tables.begin(); table != tables.end(); ++table) {
+        const auto same = std::find_if(tables.begin(), table, [&](const TextTable& earlier) {
+            return earlier.bytes == table->bytes;
+        });
+        if (same != table) {
+            names.push_back(names[static_cast<std::size_t>(same - tables.begin())]);
+            continue;
+        }
+        names.push_back("kTable" + std::to_string(distinct++));
         const std::string type =
-            table.help ? "HelpPages"
-                       : "std::array<std::uint8_t, " + std::to_string(table.bytes.size()) + ">";
-        writeByteArray(out, type, name, table.bytes);
+            table->help ? "HelpPages"
+                        : "std::array<std::uint8_t, " + std::to_string(table->bytes.size()) + ">";
+        writeByteArray(out, type, names.back(), table->bytes);
     }
     return names;
 }
@@ -45,18 +51,20 @@ std::string tableSource(const std::vector<TextTable>& tables) {
     const auto names = nameTables(tables, out);
     out << "}  // namespace\n\nconst HelpEntry kHelpEntries[] = {\n";
     std::size_t helpCount = 0;
-    for (const auto& table : tables) {
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        const auto& table = tables[i];
         if (!table.help) continue;
         out << "    {" << packEnum(table.pack) << ", " << sideEnum(table.english) << ", "
-            << table.version << ", &" << names.at(table.bytes) << "},\n";
+            << table.version << ", &" << names[i] << "},\n";
         ++helpCount;
     }
     out << "};\nconst std::size_t kHelpEntryCount = " << helpCount << ";\n\n"
         << "const MenuEntry kMenuEntries[] = {\n";
     std::size_t menuCount = 0;
-    for (const auto& table : tables) {
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        const auto& table = tables[i];
         if (table.help) continue;
-        const auto& name = names.at(table.bytes);
+        const auto& name = names[i];
         out << "    {" << packEnum(table.pack) << ", " << sideEnum(table.english) << ", "
             << table.version << ", " << name << ".data(), " << name << ".size()},\n";
         ++menuCount;

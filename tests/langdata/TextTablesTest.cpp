@@ -317,8 +317,10 @@ TEST(TextTablesTest, EveryGlyphCodeATextUsesHasAnEntry) {
     };
     const Pack packs[] = {{TextPack::Chinese, GlyphSetId::Chinese, {0xA1A1, 0xA3AE}},
                           {TextPack::Korean, GlyphSetId::Korean, {}}};
-    for (const auto& [pack, set, allowed] : packs) {
-        const auto entries = codesOf(glyphSet(set));
+    for (const Pack& checked : packs) {
+        const TextPack pack = checked.pack;
+        const auto& allowed = checked.allowedWithoutEntry;
+        const auto entries = codesOf(glyphSet(checked.set));
         forEachTable([&](TextPack tablePack, TextSide side, std::uint32_t version) {
             if (tablePack != pack) return;
             if (pack == TextPack::Chinese && side == TextSide::English && version == 100) return;
