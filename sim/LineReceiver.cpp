@@ -11,9 +11,9 @@
 namespace otdr::sim {
 namespace {
 
-// A 16550-style receive queue with room to spare: the receiver may wake a
-// few milliseconds late without stalling the line.
-constexpr std::size_t kReceiveQueueBytes = 64;
+// 22 ms of line time: the simulator's thread may wake that late on a busy
+// machine before the line stalls for want of room.
+constexpr std::size_t kReceiveQueueBytes = 256;
 
 }  // namespace
 

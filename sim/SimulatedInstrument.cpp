@@ -211,13 +211,19 @@ void SimulatedInstrument::receiveStream(std::uint32_t size) {
     std::vector<std::uint8_t> chunk(4096);
     std::uint32_t taken = 0;
     Clock::duration idleAtFirstByte{0};
+    Clock::time_point firstByte;
     const auto noteProgress = [&](std::size_t got) {
-        if (taken == 0 && got > 0) idleAtFirstByte = line_->idle();
+        if (got == 0) return;
+        if (taken == 0) {
+            idleAtFirstByte = line_->idle();
+            firstByte = Clock::now();
+        }
         taken += static_cast<std::uint32_t>(got);
         std::lock_guard lock(mutex_);
-        Run& run = runs_.back();
-        run.report.streamBytes = taken;
-        if (taken > 0) run.report.lineIdle = line_->idle() - idleAtFirstByte;
+        RunReport& report = runs_.back().report;
+        report.streamBytes = taken;
+        report.streamTime = Clock::now() - firstByte;
+        report.lineIdle = line_->idle() - idleAtFirstByte;
     };
     while (taken < size) {
         std::size_t want = std::min<std::size_t>(chunk.size(), size - taken);

@@ -54,6 +54,8 @@ struct RunReport {
     // The instrument is done with the run: flash reported, line quiet too
     // long, hung up, or a new run begun.
     bool ended = false;
+    // From the arrival of the first stream byte to that of the last.
+    std::chrono::nanoseconds streamTime{0};
     // Paced line only: how long the line idled between the first and the
     // last stream byte.
     std::chrono::nanoseconds lineIdle{0};
