@@ -37,7 +37,7 @@ LineReceiver::Wait LineReceiver::waitForBytes(Clock::duration wait, bool& wasEmp
     return ready > 0 && (pfd.revents & POLLIN) ? Wait::None : Wait::Quiet;
 }
 
-Clock::duration LineReceiver::quietSpell(std::size_t count, Clock::time_point now, bool wasEmpty) {
+Clock::duration LineReceiver::arrived(std::size_t count, Clock::time_point now, bool wasEmpty) {
     if (clock_) {
         const LineClock::Batch batch = clock_->take(count, now, wasEmpty);
         std::this_thread::sleep_until(batch.through);
@@ -60,13 +60,19 @@ std::optional<LineReceiver::Chunk> LineReceiver::receive(std::uint8_t* out, std:
     bool wasEmpty = false;
     const Wait waited = waitForBytes(wait, wasEmpty);
     if (waited == Wait::Gone) return std::nullopt;
+    // Bytes that come between two waits still ended a quiet spell.
+    wasEmpty = wasEmpty || quietUntilNow_;
+    quietUntilNow_ = waited == Wait::Quiet;
     if (waited == Wait::Quiet) return Chunk{};
     if (clock_) max = std::min(max, clock_->queueBytes());
     const ssize_t n = ::read(fd_, out, max);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return Chunk{};
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+        quietUntilNow_ = wasEmpty;
+        return Chunk{};
+    }
     if (n <= 0) return std::nullopt;
     const auto count = static_cast<std::size_t>(n);
-    return Chunk{count, quietSpell(count, Clock::now(), wasEmpty)};
+    return Chunk{count, arrived(count, Clock::now(), wasEmpty)};
 }
 
 }  // namespace otdr::sim

@@ -38,11 +38,13 @@ class LineReceiver {
   private:
     enum class Wait { None, Quiet, Gone };
     Wait waitForBytes(Clock::duration wait, bool& wasEmpty) const;
-    Clock::duration quietSpell(std::size_t count, Clock::time_point now, bool wasEmpty);
+    // Paces bytes just read and returns how long the line was quiet before them.
+    Clock::duration arrived(std::size_t count, Clock::time_point now, bool wasEmpty);
 
     int fd_;
     std::optional<LineClock> clock_;
     Clock::time_point lastArrival_ = Clock::now();
+    bool quietUntilNow_ = false;
     std::vector<std::uint8_t> early_;
 };
 
