@@ -38,7 +38,9 @@ struct Script {
     // Hang up the line once this many stream bytes have arrived.
     std::optional<std::size_t> hangUpAfterStreamBytes;
 
-    // Take bytes no faster than a 115,200-baud line carries them.
+    // Receive like a 115,200-baud UART: bytes one byte time apart while
+    // the tool keeps the line fed, idle time when it does not, and no
+    // making up for idle time afterwards.
     bool pacedAtLineRate = false;
 };
 
@@ -68,7 +70,7 @@ struct Session : RunReport {
 
 // A simulated instrument at the far end of a pseudo-terminal. Open
 // devicePath() as the serial port. It serves one run after another until
-// it is destroyed.
+// it is destroyed; a password after a quiet spell always starts a new run.
 class SimulatedInstrument {
   public:
     explicit SimulatedInstrument(Script script = {});
