@@ -111,6 +111,13 @@ int main(int argc, char** argv) {
         const double theory = pacedBytes * 10.0 / 115200.0;
         std::printf("%-44s %9u bytes %8.3f s  (measured/theoretical = %.3f)\n",
                     "theoretical time at 115200 baud, 8N1", pacedBytes, theory, seconds / theory);
+        const auto reports = instrument.reports();
+        if (!reports.empty()) {
+            const double idle = std::chrono::duration<double>(reports[0].lineIdle).count();
+            std::printf("%-44s %9s       %8.3f ms (line %.3f %% busy)\n",
+                        "line idle during the paced stream", "", idle * 1e3,
+                        100.0 * theory / (theory + idle));
+        }
     }
     return 0;
 }

@@ -1,7 +1,6 @@
 #include "SimulatedInstrument.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -9,17 +8,23 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <utility>
 
 namespace otdr::sim {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr char kFirmwarePassword[] = "mivokart";
-constexpr char kLanguagePassword[] = "tarvelo3";
+constexpr std::string_view kFirmwarePassword = "mivokart";
+constexpr std::string_view kLanguagePassword = "tarvelo3";
 constexpr std::size_t kPasswordBytes = 8;
 // A run whose tool goes quiet this long mid-step is over.
 constexpr auto kSessionIdleLimit = std::chrono::milliseconds(2000);
+// A password that follows this much silence within a run starts a new run:
+// the tool that sent it has given up on the old one. A tool in the middle
+// of a run writes its bytes back to back.
+constexpr auto kQuietBeforeNewRun = std::chrono::milliseconds(20);
+// A password goes out in one write; its bytes come close together.
+constexpr auto kPasswordCompletion = std::chrono::milliseconds(50);
 constexpr auto kPollSlice = std::chrono::milliseconds(20);
 
 std::uint32_t bigEndian(const std::uint8_t* bytes) {
@@ -29,6 +34,20 @@ std::uint32_t bigEndian(const std::uint8_t* bytes) {
 
 void putBigEndian(std::uint32_t value, std::uint8_t* out) {
     for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+}
+
+std::string_view asText(const std::uint8_t* bytes, std::size_t count) {
+    return {reinterpret_cast<const char*>(bytes), count};
+}
+
+Upgrade passwordIn(std::string_view text) {
+    if (text == kFirmwarePassword) return Upgrade::Firmware;
+    if (text == kLanguagePassword) return Upgrade::Language;
+    return Upgrade::None;
+}
+
+bool startsAPassword(std::string_view text) {
+    return kFirmwarePassword.starts_with(text) || kLanguagePassword.starts_with(text);
 }
 
 }  // namespace
@@ -47,6 +66,9 @@ SimulatedInstrument::SimulatedInstrument(Script script) : script_(std::move(scri
         ::tcsetattr(slave_, TCSANOW, &raw);
     }
     devicePath_ = name;
+    std::optional<Clock::duration> byteTime;
+    if (script_.pacedAtLineRate) byteTime = kByteTimeAtLineRate;
+    line_.emplace(master_, byteTime);
     thread_ = std::thread([this] { serve(); });
 }
 
@@ -62,9 +84,22 @@ std::vector<std::uint8_t> SimulatedInstrument::received() const {
     return received_;
 }
 
+std::vector<RunReport> SimulatedInstrument::reports() const {
+    std::lock_guard lock(mutex_);
+    std::vector<RunReport> reports;
+    for (const Run& run : runs_) reports.push_back(run.report);
+    return reports;
+}
+
 std::vector<Session> SimulatedInstrument::sessions() const {
     std::lock_guard lock(mutex_);
-    return sessions_;
+    std::vector<Session> sessions;
+    for (const Run& run : runs_) {
+        const auto first = received_.begin() + static_cast<long>(run.streamStart);
+        const auto last = first + static_cast<long>(run.report.streamBytes);
+        sessions.push_back(Session{run.report, {first, last}});
+    }
+    return sessions;
 }
 
 void SimulatedInstrument::inject(const std::vector<std::uint8_t>& bytes) {
@@ -76,30 +111,49 @@ void SimulatedInstrument::record(const std::uint8_t* bytes, std::size_t count) {
     received_.insert(received_.end(), bytes, bytes + count);
 }
 
-void SimulatedInstrument::pace(std::size_t count) {
-    if (!script_.pacedAtLineRate) return;
-    if (pacedBytes_ == 0) paceStart_ = Clock::now();
-    pacedBytes_ += count;
-    std::this_thread::sleep_until(paceStart_ + kByteTimeAtLineRate * pacedBytes_);
-}
-
-bool SimulatedInstrument::readExact(std::uint8_t* buffer, std::size_t count, bool withinSession) {
+// Returns how many of `count` bytes arrived. Within a run it gives up when
+// the tool has been quiet too long or has begun a new run.
+std::size_t SimulatedInstrument::readExact(std::uint8_t* buffer, std::size_t count,
+                                           bool withinSession) {
     std::size_t got = 0;
     auto lastByte = Clock::now();
     while (got < count) {
-        if (stopping_ || master_ < 0) return false;
-        if (withinSession && Clock::now() - lastByte > kSessionIdleLimit) return false;
-        pollfd pfd{master_, POLLIN, 0};
-        const int ready = ::poll(&pfd, 1, static_cast<int>(kPollSlice.count()));
-        if (ready < 0 && errno != EINTR) return false;
-        if (ready <= 0 || !(pfd.revents & POLLIN)) continue;
-        const ssize_t n = ::read(master_, buffer + got, count - got);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (n <= 0) return false;
-        record(buffer + got, static_cast<std::size_t>(n));
-        got += static_cast<std::size_t>(n);
+        if (stopping_) break;
+        if (withinSession && Clock::now() - lastByte > kSessionIdleLimit) break;
+        const auto chunk = line_->receive(buffer + got, count - got, kPollSlice);
+        if (!chunk) break;
+        if (chunk->bytes == 0) continue;
+        if (withinSession && chunk->quietBefore >= kQuietBeforeNewRun &&
+            startsNewRun(buffer + got, chunk->bytes)) {
+            break;
+        }
+        record(buffer + got, chunk->bytes);
+        got += chunk->bytes;
         lastByte = Clock::now();
     }
+    return got;
+}
+
+// Whether the bytes that ended a quiet spell are a password. If they are,
+// they are taken and nextRun_ names the run; bytes looked at beyond them go
+// back to the line.
+bool SimulatedInstrument::startsNewRun(std::uint8_t* first, std::size_t count) {
+    std::uint8_t look[kPasswordBytes];
+    std::size_t have = std::min(count, kPasswordBytes);
+    std::memcpy(look, first, have);
+    while (have < kPasswordBytes && startsAPassword(asText(look, have))) {
+        const auto more = line_->receive(look + have, kPasswordBytes - have, kPasswordCompletion);
+        if (!more || more->bytes == 0) break;
+        have += more->bytes;
+    }
+    const Upgrade upgrade = have == kPasswordBytes ? passwordIn(asText(look, have)) : Upgrade::None;
+    if (upgrade == Upgrade::None) {
+        if (have > count) line_->putBack(look + count, have - count);
+        return false;
+    }
+    if (count > kPasswordBytes) line_->putBack(first + kPasswordBytes, count - kPasswordBytes);
+    record(look, kPasswordBytes);
+    nextRun_ = upgrade;
     return true;
 }
 
@@ -116,6 +170,7 @@ bool SimulatedInstrument::sendAll(const std::uint8_t* bytes, std::size_t count) 
 }
 
 void SimulatedInstrument::hangUp() {
+    line_->close();
     ::close(master_);
     master_ = -1;
     hungUp_ = true;
@@ -144,18 +199,32 @@ void SimulatedInstrument::answerFirmwareSize(std::uint32_t size) {
     }
 }
 
-bool SimulatedInstrument::answerLanguageSize() {
+void SimulatedInstrument::answerLanguageSize() {
     std::uint8_t reply[16];
     putBigEndian(script_.languageSizeField, reply);
     std::memcpy(reply + 4, script_.languageFiller, 8);
     putBigEndian(static_cast<std::uint32_t>(script_.packVersion), reply + 12);
     sendAll(reply, std::min<std::size_t>(script_.languageReplyBytes, sizeof reply));
-    return true;
 }
 
 void SimulatedInstrument::receiveStream(std::uint32_t size) {
     std::vector<std::uint8_t> chunk(4096);
     std::uint32_t taken = 0;
+    Clock::duration idleAtFirstByte{0};
+    Clock::time_point firstByte;
+    const auto noteProgress = [&](std::size_t got) {
+        if (got == 0) return;
+        if (taken == 0) {
+            idleAtFirstByte = line_->idle();
+            firstByte = Clock::now();
+        }
+        taken += static_cast<std::uint32_t>(got);
+        std::lock_guard lock(mutex_);
+        RunReport& report = runs_.back().report;
+        report.streamBytes = taken;
+        report.streamTime = Clock::now() - firstByte;
+        report.lineIdle = line_->idle() - idleAtFirstByte;
+    };
     while (taken < size) {
         std::size_t want = std::min<std::size_t>(chunk.size(), size - taken);
         if (script_.hangUpAfterStreamBytes) {
@@ -166,17 +235,15 @@ void SimulatedInstrument::receiveStream(std::uint32_t size) {
             }
             want = std::min(want, limit - taken);
         }
-        if (script_.pacedAtLineRate) want = std::min<std::size_t>(want, 64);
-        if (!readExact(chunk.data(), want, true)) return;
-        pace(want);
-        taken += static_cast<std::uint32_t>(want);
-        std::lock_guard lock(mutex_);
-        auto& stream = sessions_.back().stream;
-        stream.insert(stream.end(), chunk.begin(), chunk.begin() + static_cast<long>(want));
+        // The line's idle spell before the first byte belongs to the handshake.
+        if (taken == 0) want = std::min<std::size_t>(want, 1);
+        const std::size_t got = readExact(chunk.data(), want, true);
+        noteProgress(got);
+        if (got < want) return;
     }
     {
         std::lock_guard lock(mutex_);
-        sessions_.back().complete = true;
+        runs_.back().report.complete = true;
     }
     if (script_.hangUpAfterStreamBytes && taken >= *script_.hangUpAfterStreamBytes) {
         hangUp();
@@ -197,34 +264,45 @@ void SimulatedInstrument::reportProgress() {
     }
 }
 
-void SimulatedInstrument::serve() {
+Upgrade SimulatedInstrument::awaitPassword() {
     std::string window;
     while (!stopping_ && master_ >= 0) {
         std::uint8_t byte = 0;
-        if (!readExact(&byte, 1, false)) continue;
+        if (readExact(&byte, 1, false) == 0) continue;
         window.push_back(static_cast<char>(byte));
         if (window.size() > kPasswordBytes) window.erase(0, window.size() - kPasswordBytes);
+        if (const Upgrade upgrade = passwordIn(window); upgrade != Upgrade::None) return upgrade;
+    }
+    return Upgrade::None;
+}
 
-        Upgrade upgrade = Upgrade::None;
-        if (window == kFirmwarePassword) upgrade = Upgrade::Firmware;
-        if (window == kLanguagePassword) upgrade = Upgrade::Language;
-        if (upgrade == Upgrade::None) continue;
-        window.clear();
-        pacedBytes_ = 0;
+void SimulatedInstrument::serveRun(Upgrade upgrade) {
+    std::uint8_t sizeBytes[4];
+    if (readExact(sizeBytes, 4, true) < 4) return;
+    const std::uint32_t size = bigEndian(sizeBytes);
+    {
+        std::lock_guard lock(mutex_);
+        Run run;
+        run.report.upgrade = upgrade;
+        run.report.announcedSize = size;
+        run.streamStart = received_.size();
+        runs_.push_back(run);
+    }
+    if (upgrade == Upgrade::Firmware) {
+        answerFirmwareSize(size);
+    } else {
+        answerLanguageSize();
+    }
+    receiveStream(size);
+    std::lock_guard lock(mutex_);
+    runs_.back().report.ended = true;
+}
 
-        std::uint8_t sizeBytes[4];
-        if (!readExact(sizeBytes, 4, true)) continue;
-        const std::uint32_t size = bigEndian(sizeBytes);
-        {
-            std::lock_guard lock(mutex_);
-            sessions_.push_back(Session{upgrade, size, {}, false});
-        }
-        if (upgrade == Upgrade::Firmware) {
-            answerFirmwareSize(size);
-        } else {
-            answerLanguageSize();
-        }
-        receiveStream(size);
+void SimulatedInstrument::serve() {
+    while (!stopping_ && master_ >= 0) {
+        const Upgrade upgrade =
+            nextRun_ != Upgrade::None ? std::exchange(nextRun_, Upgrade::None) : awaitPassword();
+        if (upgrade != Upgrade::None) serveRun(upgrade);
     }
 }
 

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "LineReceiver.h"
+
 namespace otdr::sim {
 
 // One flash-progress report: wait, then send the byte.
@@ -36,23 +38,39 @@ struct Script {
     // Hang up the line once this many stream bytes have arrived.
     std::optional<std::size_t> hangUpAfterStreamBytes;
 
-    // Take bytes no faster than a 115,200-baud line carries them.
+    // Receive like a 115,200-baud UART: bytes one byte time apart while
+    // the tool keeps the line fed, idle time when it does not, and no
+    // making up for idle time afterwards.
     bool pacedAtLineRate = false;
 };
 
 enum class Upgrade { None, Firmware, Language };
 
-// What the instrument saw of one run.
-struct Session {
+// How one run went, without its bytes.
+struct RunReport {
     Upgrade upgrade = Upgrade::None;
     std::uint32_t announcedSize = 0;
-    std::vector<std::uint8_t> stream;
+    std::size_t streamBytes = 0;
+    // The whole announced stream arrived.
     bool complete = false;
+    // The instrument is done with the run: flash reported, line quiet too
+    // long, hung up, or a new run begun.
+    bool ended = false;
+    // From the arrival of the first stream byte to that of the last.
+    std::chrono::nanoseconds streamTime{0};
+    // Paced line only: how long the line idled between the first and the
+    // last stream byte.
+    std::chrono::nanoseconds lineIdle{0};
+};
+
+// What the instrument saw of one run.
+struct Session : RunReport {
+    std::vector<std::uint8_t> stream;
 };
 
 // A simulated instrument at the far end of a pseudo-terminal. Open
 // devicePath() as the serial port. It serves one run after another until
-// it is destroyed.
+// it is destroyed; a password after a quiet spell always starts a new run.
 class SimulatedInstrument {
   public:
     explicit SimulatedInstrument(Script script = {});
@@ -67,6 +85,8 @@ class SimulatedInstrument {
     std::vector<std::uint8_t> received() const;
     // The runs served so far, the current one last.
     std::vector<Session> sessions() const;
+    // The same without copying the streams.
+    std::vector<RunReport> reports() const;
 
     // Whether the line has been hung up as the script asked.
     bool hungUp() const { return hungUp_; }
@@ -77,15 +97,23 @@ class SimulatedInstrument {
     static constexpr auto kByteTimeAtLineRate = std::chrono::nanoseconds(86806);
 
   private:
+    // A run as kept while it is served: its stream lies in received_.
+    struct Run {
+        RunReport report;
+        std::size_t streamStart = 0;
+    };
+
     void serve();
-    bool readExact(std::uint8_t* buffer, std::size_t count, bool withinSession);
+    Upgrade awaitPassword();
+    void serveRun(Upgrade upgrade);
+    std::size_t readExact(std::uint8_t* buffer, std::size_t count, bool withinSession);
+    bool startsNewRun(std::uint8_t* first, std::size_t count);
     bool sendAll(const std::uint8_t* bytes, std::size_t count);
     void answerFirmwareSize(std::uint32_t size);
-    bool answerLanguageSize();
+    void answerLanguageSize();
     void receiveStream(std::uint32_t size);
     void reportProgress();
     void record(const std::uint8_t* bytes, std::size_t count);
-    void pace(std::size_t count);
     void hangUp();
 
     Script script_;
@@ -94,11 +122,12 @@ class SimulatedInstrument {
     std::string devicePath_;
     std::atomic<bool> stopping_{false};
     std::atomic<bool> hungUp_{false};
+    std::optional<LineReceiver> line_;
+    // A password after a quiet spell, seen while another run was served.
+    Upgrade nextRun_ = Upgrade::None;
     mutable std::mutex mutex_;
     std::vector<std::uint8_t> received_;
-    std::vector<Session> sessions_;
-    std::chrono::steady_clock::time_point paceStart_;
-    std::size_t pacedBytes_ = 0;
+    std::vector<Run> runs_;
     std::thread thread_;
 };
 

@@ -8,30 +8,41 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "ProgressList.h"
 #include "SimulatedInstrument.h"
 
 namespace {
 
 using otdr::sim::EchoFault;
-using otdr::sim::ProgressStep;
+using otdr::sim::RunReport;
 
-// "10,5@200,100": progress bytes, each optionally after a delay in ms.
-std::vector<ProgressStep> parseProgress(const std::string& text) {
-    std::vector<ProgressStep> steps;
-    std::stringstream items(text);
-    std::string item;
-    while (std::getline(items, item, ',')) {
-        if (item.empty()) continue;
-        const auto at = item.find('@');
-        ProgressStep step{static_cast<std::uint8_t>(std::stoi(item.substr(0, at)))};
-        if (at != std::string::npos) {
-            step.delayBefore = std::chrono::milliseconds(std::stoi(item.substr(at + 1)));
-        }
-        steps.push_back(step);
+// One line per run as it ends: what came, and on a paced line how long the
+// line was left idle during the stream.
+void printReport(const RunReport& run, bool paced) {
+    std::fprintf(stderr, "otdr-sim: %s run, %u bytes announced, %zu received%s",
+                 run.upgrade == otdr::sim::Upgrade::Firmware ? "firmware" : "language",
+                 run.announcedSize, run.streamBytes, run.complete ? ", flash reported" : "");
+    if (paced) {
+        std::fprintf(stderr, ", line idle %.1f ms",
+                     std::chrono::duration<double, std::milli>(run.lineIdle).count());
     }
-    return steps;
+    std::fprintf(stderr, "\n");
+}
+
+// Waits for SIGINT or SIGTERM, reporting each run as it ends.
+void serveUntilSignalled(const otdr::sim::SimulatedInstrument& instrument, const sigset_t& signals,
+                         bool paced) {
+    std::size_t reported = 0;
+    const timespec tick{0, 100'000'000};
+    while (::sigtimedwait(&signals, nullptr, &tick) < 0) {
+        const auto reports = instrument.reports();
+        while (reported < reports.size() && reports[reported].ended) {
+            printReport(reports[reported++], paced);
+        }
+    }
+    const auto reports = instrument.reports();
+    while (reported < reports.size()) printReport(reports[reported++], paced);
 }
 
 }  // namespace
@@ -75,12 +86,13 @@ int main(int argc, char** argv) {
     for (const auto& [name, fault] : echoes) {
         if (echo == name) script.echo = fault;
     }
-    try {
-        script.progress = parseProgress(progress);
-    } catch (const std::exception&) {
-        std::fprintf(stderr, "otdr-sim: bad --progress list: %s\n", progress.c_str());
+    const auto steps = otdr::sim::parseProgressList(progress);
+    if (!steps) {
+        std::fprintf(stderr, "otdr-sim: bad --progress list (bytes 0..255, VALUE@DELAY_MS): %s\n",
+                     progress.c_str());
         return 2;
     }
+    script.progress = *steps;
     script.languageSizeField = sizeField;
     for (std::size_t i = 0; i < filler.size() / 2; ++i) {
         script.languageFiller[i] =
@@ -112,20 +124,13 @@ int main(int argc, char** argv) {
     std::printf("%s\n", instrument.devicePath().c_str());
     std::fflush(stdout);
 
-    int received = 0;
-    sigwait(&signals, &received);
+    serveUntilSignalled(instrument, signals, script.pacedAtLineRate);
 
     if (!link.empty()) std::filesystem::remove(link);
     if (!record.empty()) {
         const auto bytes = instrument.received();
         std::ofstream(record, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
-    }
-    for (const auto& session : instrument.sessions()) {
-        std::fprintf(stderr, "otdr-sim: %s run, %u bytes announced, %zu received%s\n",
-                     session.upgrade == otdr::sim::Upgrade::Firmware ? "firmware" : "language",
-                     session.announcedSize, session.stream.size(),
-                     session.complete ? ", flash reported" : "");
     }
     return 0;
 }

@@ -1,0 +1,90 @@
+// The paced simulator takes bytes as a 115,200-baud line carries them:
+// no faster, and with no making up for time the tool left the line idle.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "SimulatedInstrument.h"
+#include "ToolSide.h"
+
+namespace otdr {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+using testing::bigEndianBytes;
+using testing::ToolSide;
+
+constexpr auto kByteTime = sim::SimulatedInstrument::kByteTimeAtLineRate;
+// Room for a busy two-core machine on the slow side only: the line must
+// never be faster than its rate.
+constexpr milliseconds kLoadSlack{100};
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+sim::Script paced() {
+    sim::Script script;
+    script.pacedAtLineRate = true;
+    return script;
+}
+
+class PacingTest : public ::testing::Test {
+  protected:
+    void openRun(std::uint32_t size) {
+        ASSERT_TRUE(tool.isOpen());
+        tool.openRun("mivokart", size);
+        ASSERT_EQ(tool.receive(4, milliseconds(1000)), bigEndianBytes(size));
+    }
+    // From now until the flash report arrives.
+    Clock::duration untilFlashReport() const {
+        const auto start = Clock::now();
+        EXPECT_EQ(tool.receive(1, milliseconds(2000)), std::vector<std::uint8_t>{100});
+        return Clock::now() - start;
+    }
+
+    sim::SimulatedInstrument instrument{paced()};
+    ToolSide tool{instrument.devicePath()};
+};
+
+TEST_F(PacingTest, AStreamTakesItsLineTime) {
+    constexpr std::size_t kBytes = 2000;  // 173.6 ms on the line
+    openRun(kBytes);
+    const auto start = Clock::now();
+    tool.send(std::vector<std::uint8_t>(kBytes, 0x55));
+    untilFlashReport();
+    const auto took = Clock::now() - start;
+    const auto lineTime = kByteTime * kBytes;
+    EXPECT_GE(ms(took), ms(lineTime));
+    EXPECT_LE(ms(took), ms(lineTime + kLoadSlack));
+
+    const auto sessions = instrument.reports();
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_EQ(sessions[0].streamBytes, kBytes);
+    // The tool wrote everything at once: the line never waited for it.
+    EXPECT_LT(ms(sessions[0].lineIdle), 10.0);
+}
+
+TEST_F(PacingTest, AGapInTheStreamIsIdleTimeAndIsNotMadeUp) {
+    constexpr std::size_t kHalf = 200;  // 17.4 ms on the line
+    openRun(2 * kHalf);
+    const auto firstHalf = Clock::now();
+    tool.send(std::vector<std::uint8_t>(kHalf, 0x11));
+    std::this_thread::sleep_for(milliseconds(150));
+    const auto secondHalf = Clock::now();
+    tool.send(std::vector<std::uint8_t>(kHalf, 0x22));
+    const auto afterGap = untilFlashReport();
+
+    // The second half still takes its own line time.
+    EXPECT_GE(ms(afterGap), ms(kByteTime * kHalf) * 0.95);
+    EXPECT_LE(ms(afterGap), ms(kByteTime * kHalf + kLoadSlack));
+
+    // The line idled from the end of the first half to the start of the second.
+    const auto sessions = instrument.reports();
+    ASSERT_EQ(sessions.size(), 1u);
+    const double expectedIdle = ms(secondHalf - firstHalf) - ms(kByteTime * kHalf);
+    EXPECT_NEAR(ms(sessions[0].lineIdle), expectedIdle, 25.0);
+}
+
+}  // namespace
+}  // namespace otdr
