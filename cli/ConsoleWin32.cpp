@@ -33,6 +33,12 @@ Utf8Arguments& utf8Arguments() {
 
 void prepareConsole(int& argc, char**& argv) {
     ::SetConsoleOutputCP(CP_UTF8);
+    // The progress bar redraws its line with terminal escapes.
+    const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (::GetConsoleMode(err, &mode)) {
+        ::SetConsoleMode(err, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    }
 
     int count = 0;
     wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
@@ -46,9 +52,11 @@ void prepareConsole(int& argc, char**& argv) {
     argv = arguments.pointers.data();
 }
 
+// A console too old for terminal escapes gets no bar rather than garbage.
 bool standardErrorIsTerminal() {
     DWORD mode = 0;
-    return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+    return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0 &&
+           (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
 }  // namespace otdr
