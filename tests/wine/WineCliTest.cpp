@@ -249,6 +249,22 @@ TEST_F(WineCliTest, FirmwareUpgradeArrivesByteExact) {
     EXPECT_EQ(instrument.received(), firmwareWire(firmware));
 }
 
+// Only a file on disk is firmware; a device would block the read or feed it
+// endless bytes.
+TEST_F(WineCliTest, FirmwareThatIsNoFileIsRefusedBeforeThePortOpens) {
+    sim::SimulatedInstrument instrument;
+    pointPortAt(port(), instrument.devicePath());
+    for (const std::string& path : {windowsPath(folder_), windowsPath(folder_ / "missing.bin"),
+                                    std::string("CON"), std::string("NUL")}) {
+        SCOPED_TRACE(path);
+        const CliRun run = runCli({"firmware", "--port", port(), path}, seconds(20));
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "Error: File read error!\n");
+    }
+    EXPECT_TRUE(instrument.received().empty());
+}
+
 TEST_F(WineCliTest, PortsFromCom10UpOpenInTheDeviceNamespace) {
     const auto firmware = sampleBytes(300);
     const fs::path file = writeFile("small.bin", firmware);
