@@ -36,7 +36,13 @@ UINT shellOutputCodePage = 0;
 DWORD shellErrorMode = 0;
 bool errorModeChanged = false;
 
-void restoreAtExit() { restoreConsole(); }
+// Text still buffered is UTF-8 and must reach the console as such. Only
+// here: a Ctrl+C thread must not wait for a lock the run may hold.
+void restoreAtExit() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    restoreConsole();
+}
 
 }  // namespace
 
@@ -65,9 +71,6 @@ void prepareConsole(int& argc, char**& argv) {
 
 // A console too old for terminal escapes gets no bar rather than garbage.
 void restoreConsole() {
-    // Text still buffered is UTF-8 and must reach the console as such.
-    std::fflush(stdout);
-    std::fflush(stderr);
     if (shellOutputCodePage != 0) ::SetConsoleOutputCP(shellOutputCodePage);
     if (errorModeChanged) ::SetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), shellErrorMode);
 }
