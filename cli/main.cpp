@@ -1,16 +1,15 @@
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
+#include "Console.h"
 #include "FirmwareWorker.h"
 #include "Interrupt.h"
 #include "LanguageCatalogue.h"
 #include "LanguageWorker.h"
+#include "PlatformSerialDriver.h"
 #include "PortHints.h"
 #include "PortListing.h"
 #include "PortNames.h"
-#include "PosixSerialDriver.h"
 #include "ReplaceFile.h"
 #include "TerminalHost.h"
 
@@ -23,11 +22,11 @@ constexpr int kExitUsage = 2;
 
 template <typename Worker>
 int runUpgrade(TerminalHost::Choices choices) {
-    TerminalHost host(std::move(choices), stdout, stderr, ::isatty(STDERR_FILENO) != 0);
-    PosixSerialDriver driver;
-    Worker(host, driver).run();
+    TerminalHost host(std::move(choices), stdout, stderr, standardErrorIsTerminal());
+    const std::shared_ptr<SerialDriver> driver = makePlatformSerialDriver();
+    Worker(host, *driver).run();
     // The worker's own message about the port has been shown last.
-    if (const auto hint = portHint(driver.lastOpenFailure(), host.selectedPortName())) {
+    if (const auto hint = portHint(driver->lastOpenFailure(), host.selectedPortName())) {
         std::fprintf(stderr, "Hint: %s\n", hint->c_str());
     }
     return host.succeeded() ? kExitSuccess : kExitFailure;
@@ -94,6 +93,7 @@ std::optional<std::string> unknownSubcommand(const CLI::App& app) {
 
 int main(int argc, char** argv) {
     otdr::endRunsOnInterrupt();
+    otdr::prepareConsole(argc, argv);
 
     CLI::App app{"Upgrades the firmware or the language pack of an OTDR over a serial line."};
     app.require_subcommand(1);
