@@ -170,10 +170,12 @@ bool SimulatedInstrument::sendAll(const std::uint8_t* bytes, std::size_t count) 
 }
 
 void SimulatedInstrument::hangUp() {
+    // Said before the line goes, so a tool that sees the line gone also
+    // sees why.
+    hungUp_ = true;
     line_->close();
     ::close(master_);
     master_ = -1;
-    hungUp_ = true;
 }
 
 void SimulatedInstrument::answerFirmwareSize(std::uint32_t size) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "FirmwareFileFixture.h"
 #include "FirmwareWorker.h"
@@ -22,6 +23,15 @@ constexpr double kTimeScale = 0.05;
 
 const std::string kTransfer = "status 1011 'Transfer File...      File Size: ";
 const std::string kFlash = "status 1011 'Program Flash...      File Size: ";
+
+void waitForCompleteStream(const sim::SimulatedInstrument& instrument) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < until) {
+        const auto reports = instrument.reports();
+        if (!reports.empty() && reports.back().complete) return;
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+}
 
 class FirmwareWorkerSimulatorTest : public testing::FirmwareFileFixture {
   protected:
@@ -208,6 +218,9 @@ TEST_F(FirmwareWorkerSimulatorTest, EveryInstrumentFaultEndsTheRunAsTheTechnicia
             host.log.end() - static_cast<long>(fault.ending.size()), host.log.end());
         EXPECT_EQ(ending, fault.ending);
         EXPECT_EQ(host.linesStartingWith("message").size(), 1u);
+        // The worker may give up on the flash report while the instrument
+        // still drains the last stream bytes from the line.
+        if (fault.streamSent) waitForCompleteStream(instrument);
         const auto sessions = instrument.sessions();
         ASSERT_EQ(sessions.size(), 1u);
         EXPECT_EQ(sessions[0].complete, fault.streamSent);
