@@ -1,0 +1,114 @@
+#include "Win32SerialDriver.h"
+
+#include <windows.h>
+
+#include <limits>
+
+namespace otdr {
+namespace {
+
+// The seam's enums follow the order of the Win32 constants.
+static_assert(NOPARITY == static_cast<int>(Parity::None) &&
+              ODDPARITY == static_cast<int>(Parity::Odd) &&
+              EVENPARITY == static_cast<int>(Parity::Even) &&
+              MARKPARITY == static_cast<int>(Parity::Mark) &&
+              SPACEPARITY == static_cast<int>(Parity::Space));
+static_assert(ONESTOPBIT == static_cast<int>(StopBits::One) &&
+              ONE5STOPBITS == static_cast<int>(StopBits::OneAndHalf) &&
+              TWOSTOPBITS == static_cast<int>(StopBits::Two));
+static_assert(PCF_TOTALTIMEOUTS == kCapabilityTotalTimeouts);
+
+class Win32SerialDevice final : public SerialDevice {
+  public:
+    explicit Win32SerialDevice(HANDLE handle) : handle_(handle) {}
+    ~Win32SerialDevice() override { ::CloseHandle(handle_); }
+    Win32SerialDevice(const Win32SerialDevice&) = delete;
+    Win32SerialDevice& operator=(const Win32SerialDevice&) = delete;
+
+    bool getLineSettings(LineSettings& settings) override {
+        DCB dcb{};
+        dcb.DCBlength = sizeof(dcb);
+        if (!::GetCommState(handle_, &dcb)) return false;
+        dcb_ = dcb;
+        haveDcb_ = true;
+        settings.baudRate = dcb.BaudRate;
+        settings.byteSize = dcb.ByteSize;
+        settings.parity = static_cast<Parity>(dcb.Parity);
+        settings.stopBits = static_cast<StopBits>(dcb.StopBits);
+        return true;
+    }
+
+    // Every field other than these four stays as the port reported it.
+    bool setLineSettings(const LineSettings& settings) override {
+        if (!haveDcb_) {
+            LineSettings ignored;
+            if (!getLineSettings(ignored)) return false;
+        }
+        DCB dcb = dcb_;
+        dcb.BaudRate = settings.baudRate;
+        dcb.ByteSize = settings.byteSize;
+        dcb.Parity = static_cast<BYTE>(settings.parity);
+        dcb.StopBits = static_cast<BYTE>(settings.stopBits);
+        if (!::SetCommState(handle_, &dcb)) return false;
+        dcb_ = dcb;
+        return true;
+    }
+
+    bool setQueueSizes(std::uint32_t inputBytes, std::uint32_t outputBytes) override {
+        return ::SetupComm(handle_, inputBytes, outputBytes) != 0;
+    }
+
+    bool getProperties(DriverProperties& properties) override {
+        COMMPROP record{};
+        if (!::GetCommProperties(handle_, &record)) return false;
+        properties.providerCapabilities = record.dwProvCapabilities;
+        return true;
+    }
+
+    bool setTimeouts(const Timeouts& timeouts) override {
+        COMMTIMEOUTS record{};
+        record.ReadIntervalTimeout = timeouts.readIntervalMs;
+        record.ReadTotalTimeoutMultiplier = timeouts.readTotalMultiplierMs;
+        record.ReadTotalTimeoutConstant = timeouts.readTotalConstantMs;
+        record.WriteTotalTimeoutMultiplier = timeouts.writeTotalMultiplierMs;
+        record.WriteTotalTimeoutConstant = timeouts.writeTotalConstantMs;
+        return ::SetCommTimeouts(handle_, &record) != 0;
+    }
+
+    // The driver ends the read when the count has arrived or its total
+    // time-out has run out; running out is a success with fewer bytes.
+    bool read(std::uint8_t* buffer, std::size_t count, std::size_t& received) override {
+        received = 0;
+        if (count > std::numeric_limits<DWORD>::max()) return false;
+        DWORD got = 0;
+        if (!::ReadFile(handle_, buffer, static_cast<DWORD>(count), &got, nullptr)) return false;
+        received = got;
+        return true;
+    }
+
+    // With no write time-out a synchronous write returns once all is sent.
+    bool write(const std::uint8_t* bytes, std::size_t count) override {
+        if (count > std::numeric_limits<DWORD>::max()) return false;
+        DWORD sent = 0;
+        if (!::WriteFile(handle_, bytes, static_cast<DWORD>(count), &sent, nullptr)) return false;
+        return sent == count;
+    }
+
+    void purgeInput() override { ::PurgeComm(handle_, PURGE_RXCLEAR); }
+
+  private:
+    HANDLE handle_;
+    DCB dcb_{};
+    bool haveDcb_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<SerialDevice> Win32SerialDriver::open(const std::string& devicePath) {
+    const HANDLE handle = ::CreateFileA(devicePath.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                        nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    return std::make_unique<Win32SerialDevice>(handle);
+}
+
+}  // namespace otdr

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "SerialDriver.h"
+
+namespace otdr {
+
+// Serial ports on Windows through the Win32 communications API, with
+// synchronous (non-overlapped) reads and writes bounded by the driver's
+// total read time-out.
+class Win32SerialDriver final : public SerialDriver {
+  public:
+    std::unique_ptr<SerialDevice> open(const std::string& devicePath) override;
+};
+
+}  // namespace otdr
