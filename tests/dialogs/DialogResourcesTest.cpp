@@ -25,7 +25,9 @@ TEST(DialogResources, ControlsFitTheirDialogAndIdsAreUnique) {
             if (control.kind != otdr::ControlKind::ComboBox) {
                 EXPECT_TRUE(inside(control.rect, t->size));
             }
-            if (control.id != otdr::kNoControlId) EXPECT_TRUE(seen.insert(control.id).second);
+            if (control.id != otdr::kNoControlId) {
+                EXPECT_TRUE(seen.insert(control.id).second);
+            }
         }
     }
 }
