@@ -95,12 +95,12 @@ void DialogRecord::alignToDword() {
     if (words_.size() % 2) putWord(0);
 }
 
-DialogRecord::DialogRecord(const DialogTemplate& dialogTemplate) {
+DialogRecord::DialogRecord(const DialogTemplate& dialogTemplate, DWORD extraStyle) {
     putWord(kExtendedVersion);
     putWord(kExtendedSignature);
     putDword(0);  // help id
     putDword((dialogTemplate.flags & kTaskbarEntry) ? WS_EX_APPWINDOW : 0);
-    putDword(dialogStyle(dialogTemplate));
+    putDword(dialogStyle(dialogTemplate) | extraStyle);
     putWord(static_cast<WORD>(dialogTemplate.controls.size()));
     putWord(0);
     putWord(0);

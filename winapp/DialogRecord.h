@@ -12,7 +12,8 @@ namespace otdr {
 // DialogBoxIndirectParamW. Styles follow from each control's kind and flags.
 class DialogRecord {
   public:
-    explicit DialogRecord(const DialogTemplate& dialogTemplate);
+    // extraStyle: window styles this platform needs beyond the template's.
+    explicit DialogRecord(const DialogTemplate& dialogTemplate, DWORD extraStyle = 0);
 
     const DLGTEMPLATE* get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
 

@@ -33,7 +33,10 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::run() {
-    const DialogRecord record(mainDialogTemplate());
+    // Wine, like newer Windows, gives a window without WS_SYSMENU no window
+    // menu at all, and the About entry lives there; the close box that comes
+    // with it is the Exit command.
+    const DialogRecord record(mainDialogTemplate(), WS_SYSMENU);
     ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr), record.get(), nullptr, procedure,
                               reinterpret_cast<LPARAM>(this));
 }

@@ -64,8 +64,8 @@ TEST_F(MainDialog, EveryControlOfTheTemplateAtItsPlace) {
     const RECT size = units.toPixels(0, 0, main.size.width, main.size.height);
     EXPECT_EQ(client.right, size.right);
     EXPECT_EQ(client.bottom, size.bottom);
-    // No window menu, so neither a close box nor a minimise box.
-    EXPECT_FALSE(::GetWindowLongW(dialog, GWL_STYLE) & WS_SYSMENU);
+    // The window menu carries the About entry.
+    EXPECT_TRUE(::GetWindowLongW(dialog, GWL_STYLE) & WS_SYSMENU);
     EXPECT_TRUE(::GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_APPWINDOW);
 
     // Children come in creation order, which is template order.
