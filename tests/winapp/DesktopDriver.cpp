@@ -164,6 +164,28 @@ RECT UnitProbe::toPixels(int left, int top, int width, int height) const {
     return RECT{mapped.left, mapped.top, mapped.left + mapped.right, mapped.top + mapped.bottom};
 }
 
+// The explorer-style chooser keeps the name in a combo box, the older one
+// in an edit.
+constexpr int kFileNameCombo = 0x47c;
+constexpr int kFileNameEdit = 0x480;
+
+HWND fileNameControl(HWND chooser) {
+    HWND field = ::GetDlgItem(chooser, kFileNameCombo);
+    return field ? field : ::GetDlgItem(chooser, kFileNameEdit);
+}
+
+HWND waitForOpenFileDialog(DWORD processId) { return waitForWindow(processId, L"Open"); }
+
+std::wstring fileNameField(HWND chooser) { return windowText(fileNameControl(chooser)); }
+
+bool chooseFile(HWND chooser, const std::wstring& path) {
+    HWND field = fileNameControl(chooser);
+    if (!field) return false;
+    ::SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    click(chooser, IDOK);
+    return waitFor([&] { return !::IsWindow(chooser); });
+}
+
 RECT clientRect(HWND control) {
     RECT rect{};
     ::GetWindowRect(control, &rect);

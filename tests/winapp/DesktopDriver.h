@@ -73,6 +73,12 @@ class UnitProbe {
     HWND window_ = nullptr;
 };
 
+// The open-file dialog of the process, its file name field, and a file
+// typed into it and confirmed.
+HWND waitForOpenFileDialog(DWORD processId);
+std::wstring fileNameField(HWND chooser);
+bool chooseFile(HWND chooser, const std::wstring& path);
+
 // A control's rectangle in its dialog's client coordinates.
 RECT clientRect(HWND control);
 
