@@ -9,7 +9,11 @@ constexpr ControlTemplate kMainControls[] = {
     {ids::kConfirm, PushButton, "Help", {298, 95, 61, 14}, kTabStop | kDefaultButton | kHidden},
     {ids::kCancel, PushButton, "Exit", {298, 119, 61, 14}, kTabStop},
     {kNoControlId, GroupBox, "Select Program", {7, 7, 274, 60}, 0},
-    {ids::kPathEdit, Edit, "", {14, 23, 196, 15}, kTabStop | kReadOnly | kBorder | kAutoHorizontalScroll},
+    {ids::kPathEdit,
+     Edit,
+     "",
+     {14, 23, 196, 15},
+     kTabStop | kReadOnly | kBorder | kAutoHorizontalScroll},
     {ids::kFirmwareDownload, PushButton, "Download", {228, 23, 47, 14}, kTabStop},
     {ids::kBrowse, PushButton, "...", {209, 23, 14, 14}, kTabStop},
     {ids::kFirmwareStatus, Label, "", {15, 43, 257, 9}, 0},
@@ -25,7 +29,10 @@ constexpr ControlTemplate kMainControls[] = {
 
 constexpr ControlTemplate kHelpControls[] = {
     {ids::kConfirm, PushButton, "Exit", {98, 165, 50, 14}, kTabStop | kDefaultButton},
-    {ids::kHelpBox, RichEdit, "", {7, 7, 230, 153},
+    {ids::kHelpBox,
+     RichEdit,
+     "",
+     {7, 7, 230, 153},
      kTabStop | kReadOnly | kBorder | kVerticalScroll | kMultiLine},
 };
 
@@ -35,16 +42,14 @@ constexpr ControlTemplate kAboutControls[] = {
     {ids::kConfirm, PushButton, "确定", {178, 7, 50, 14}, kTabStop | kDefaultButton},
 };
 
-constexpr DialogTemplate kMainDialog{102,
-                                     "OTDR Software&Language Upgrade Tool(V1.60)",
-                                     {DialogFace::SongTi, 9},
-                                     {366, 142},
-                                     kMinimizeFlag | kTaskbarEntry | kVisibleAtStart,
-                                     kMainControls};
+constexpr DialogTemplate kMainDialog{
+    102,        "OTDR Software&Language Upgrade Tool(V1.60)",    {DialogFace::SongTi, 9},
+    {366, 142}, kMinimizeFlag | kTaskbarEntry | kVisibleAtStart, kMainControls};
 constexpr DialogTemplate kHelpDialog{
-    130, "Vantrex Download Tool Help", {DialogFace::System, 10}, {244, 186}, kWindowMenu, kHelpControls};
-constexpr DialogTemplate kAboutDialog{
-    100, "关于 Download", {DialogFace::SongTi, 9}, {235, 55}, kWindowMenu, kAboutControls};
+    130,          "Vantrex Download Tool Help", {DialogFace::System, 10}, {244, 186}, kWindowMenu,
+    kHelpControls};
+constexpr DialogTemplate kAboutDialog{100,       "关于 Download", {DialogFace::SongTi, 9},
+                                      {235, 55}, kWindowMenu,     kAboutControls};
 
 }  // namespace
 

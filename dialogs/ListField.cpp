@@ -20,10 +20,10 @@ std::string_view trimmed(std::string_view text) {
 
 std::optional<std::string> comName(std::string_view name) {
     if (name.size() <= kComPrefix.size()) return std::nullopt;
-    const bool prefixed = std::equal(kComPrefix.begin(), kComPrefix.end(), name.begin(),
-                                     [](char expected, char typed) {
-                                         return expected == std::toupper(static_cast<unsigned char>(typed));
-                                     });
+    const bool prefixed = std::equal(
+        kComPrefix.begin(), kComPrefix.end(), name.begin(), [](char expected, char typed) {
+            return expected == std::toupper(static_cast<unsigned char>(typed));
+        });
     if (!prefixed) return std::nullopt;
     const std::string_view digits = name.substr(kComPrefix.size());
     if (digits.size() > 3 || digits.front() == '0') return std::nullopt;

@@ -14,9 +14,9 @@ namespace otdr {
 namespace {
 
 HICON loadAppIcon(int metricWidth, int metricHeight) {
-    return static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kAppIconId),
-                                           IMAGE_ICON, ::GetSystemMetrics(metricWidth),
-                                           ::GetSystemMetrics(metricHeight), LR_DEFAULTCOLOR));
+    return static_cast<HICON>(::LoadImageW(
+        ::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kAppIconId), IMAGE_ICON,
+        ::GetSystemMetrics(metricWidth), ::GetSystemMetrics(metricHeight), LR_DEFAULTCOLOR));
 }
 
 }  // namespace
@@ -171,7 +171,8 @@ std::wstring MainWindow::controlText(int id) const {
 }
 
 int MainWindow::selectedPosition(int listId) const {
-    const auto position = static_cast<int>(::SendDlgItemMessageW(window_, listId, CB_GETCURSEL, 0, 0));
+    const auto position =
+        static_cast<int>(::SendDlgItemMessageW(window_, listId, CB_GETCURSEL, 0, 0));
     if (position < 0) return -1;
     const auto length = ::SendDlgItemMessageW(window_, listId, CB_GETLBTEXTLEN, position, 0);
     std::wstring entry(static_cast<std::size_t>(length) + 1, L'\0');
@@ -192,7 +193,8 @@ std::string MainWindow::selectedPortName() {
 std::string MainWindow::firmwarePath() { return utf8(firmwarePath_); }
 
 void MainWindow::setProgressRange32(ProgressBarId bar, std::uint32_t upper) {
-    ::SendDlgItemMessageW(window_, static_cast<int>(bar), PBM_SETRANGE32, 0, static_cast<LPARAM>(upper));
+    ::SendDlgItemMessageW(window_, static_cast<int>(bar), PBM_SETRANGE32, 0,
+                          static_cast<LPARAM>(upper));
 }
 
 void MainWindow::setProgressRange100(ProgressBarId bar) {

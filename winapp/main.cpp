@@ -1,5 +1,5 @@
 #include <windows.h>
-
+// Needs windows.h before it.
 #include <commctrl.h>
 
 #include "MainWindow.h"

@@ -140,8 +140,9 @@ TEST_F(SimulatorFromWindow, LanguageUpgradeThroughATypedDevicePath) {
     open(script);
     // COM2 would reach the instrument too; the typed path must be what counts.
     ::unsetenv("OTDR_UPGRADE_COM2");
-    control<QComboBox>(ids::kPortList)->lineEdit()->setText(
-        QString::fromStdString(" " + instrument->devicePath() + " "));
+    control<QComboBox>(ids::kPortList)
+        ->lineEdit()
+        ->setText(QString::fromStdString(" " + instrument->devicePath() + " "));
 
     control<QPushButton>(ids::kLanguageDownload)->click();
     ASSERT_TRUE(waitForRunToEnd());

@@ -184,9 +184,11 @@ TEST_F(FirmwareFromWindow, UnusablePortNameIsRefusedBeforeThePortIsTouched) {
     download();
     ASSERT_TRUE(waitForRunsToEnd());
     EXPECT_EQ(t.instrument.opens(), 0);
-    ASSERT_EQ(shown.size(), 1u);
+    // The port's refusal, then the firmware worker's own word on the port.
+    ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].caption, "Com Initialization");
     EXPECT_TRUE(shown[0].text.startsWith("No COM port selected!"));
+    EXPECT_EQ(shown[1], message("Error", "Com Port Init Error!"));
 }
 
 TEST_F(FirmwareFromWindow, ClosingIsRefusedWhileARunIsActive) {

@@ -14,9 +14,8 @@ bool inside(const otdr::DluRect& r, otdr::DluSize size) {
 // A control outside its dialog or two controls sharing an id would only
 // show up on one platform's screen; both front ends build from this data.
 TEST(DialogResources, ControlsFitTheirDialogAndIdsAreUnique) {
-    for (const otdr::DialogTemplate* t : {&otdr::mainDialogTemplate(),
-                                          &otdr::helpDialogTemplate(),
-                                          &otdr::aboutDialogTemplate()}) {
+    for (const otdr::DialogTemplate* t :
+         {&otdr::mainDialogTemplate(), &otdr::helpDialogTemplate(), &otdr::aboutDialogTemplate()}) {
         SCOPED_TRACE(t->id);
         std::set<int> seen;
         for (const otdr::ControlTemplate& control : t->controls) {

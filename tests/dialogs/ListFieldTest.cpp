@@ -16,7 +16,7 @@ TEST(ListField, TypedTextUnselectsTheList) {
 TEST(ListField, TypedPortNames) {
     struct Case {
         const char* typed;
-        const char* comOnly;     // empty: refused
+        const char* comOnly;  // empty: refused
         const char* withPaths;
     };
     const Case cases[] = {

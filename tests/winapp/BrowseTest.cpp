@@ -37,8 +37,9 @@ TEST_F(Browse, ConfirmedChoiceFillsThePathBoxAndStartsTheNextChoice) {
     EXPECT_EQ(desktop::windowText(::GetDlgItem(chooser, kFileTypeList)), L"Bin File(*.bin)");
     EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(chooser, kReadOnlyCheck)));
     ASSERT_TRUE(desktop::chooseFile(chooser, file.wstring()));
-    EXPECT_TRUE(desktop::waitFor(
-        [&] { return desktop::windowText(::GetDlgItem(dialog, ids::kPathEdit)) == file.wstring(); }));
+    EXPECT_TRUE(desktop::waitFor([&] {
+        return desktop::windowText(::GetDlgItem(dialog, ids::kPathEdit)) == file.wstring();
+    }));
 
     // Cancelled: the box keeps the earlier choice, which the chooser offered.
     desktop::click(dialog, ids::kBrowse);

@@ -148,8 +148,9 @@ UnitProbe::UnitProbe(const otdr::DialogTemplate& dialogTemplate) {
     invisible.flags = 0;
     invisible.controls = {};
     const otdr::DialogRecord record(invisible);
-    window_ = ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr), record.get(), nullptr,
-                                           [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    window_ = ::CreateDialogIndirectParamW(
+        ::GetModuleHandleW(nullptr), record.get(), nullptr,
+        [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
 }
 
 UnitProbe::~UnitProbe() {
@@ -202,7 +203,8 @@ bool saveWindowPicture(HWND window, const std::filesystem::path& file) {
     HDC memory = ::CreateCompatibleDC(screen);
     HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
     HGDIOBJ previous = ::SelectObject(memory, bitmap);
-    const bool copied = ::BitBlt(memory, 0, 0, width, height, screen, frame.left, frame.top, SRCCOPY);
+    const bool copied =
+        ::BitBlt(memory, 0, 0, width, height, screen, frame.left, frame.top, SRCCOPY);
 
     BITMAPINFOHEADER header{};
     header.biSize = sizeof header;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
-
+// Needs windows.h before it.
 #include <commctrl.h>
 
 #include <string>
@@ -41,7 +41,9 @@ std::wstring listEntry(HWND dialog, int listId, int position) {
     return text;
 }
 
-std::wstring controlText(HWND dialog, int id) { return desktop::windowText(::GetDlgItem(dialog, id)); }
+std::wstring controlText(HWND dialog, int id) {
+    return desktop::windowText(::GetDlgItem(dialog, id));
+}
 
 class MainDialog : public testing::Test {
   protected:
@@ -104,7 +106,8 @@ TEST_F(MainDialog, EveryControlOfTheTemplateAtItsPlace) {
 
 TEST_F(MainDialog, StartsWithCom1TheFirstPairAndEmptyLines) {
     ASSERT_EQ(::SendDlgItemMessageW(dialog, ids::kPortList, CB_GETCOUNT, 0, 0), 4);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(listEntry(dialog, ids::kPortList, i), L"COM" + std::to_wstring(i + 1));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(listEntry(dialog, ids::kPortList, i), L"COM" + std::to_wstring(i + 1));
     ASSERT_EQ(::SendDlgItemMessageW(dialog, ids::kLanguageList, CB_GETCOUNT, 0, 0), 3);
     EXPECT_EQ(listEntry(dialog, ids::kLanguageList, 0), L"English & Simple Chinese");
     EXPECT_EQ(listEntry(dialog, ids::kLanguageList, 1), L"English & Spanish");
@@ -128,8 +131,8 @@ TEST_F(MainDialog, ProgramCarriesIcon128AndVersion160) {
     ASSERT_NE(exe, nullptr);
     for (int size : {32, 16}) {
         SCOPED_TRACE(size);
-        auto icon = static_cast<HICON>(::LoadImageW(exe, MAKEINTRESOURCEW(otdr::kAppIconId),
-                                                    IMAGE_ICON, size, size, 0));
+        auto icon = static_cast<HICON>(
+            ::LoadImageW(exe, MAKEINTRESOURCEW(otdr::kAppIconId), IMAGE_ICON, size, size, 0));
         ASSERT_NE(icon, nullptr);
         ICONINFO info{};
         ASSERT_TRUE(::GetIconInfo(icon, &info));
@@ -157,7 +160,8 @@ TEST_F(MainDialog, ProgramCarriesIcon128AndVersion160) {
 TEST_F(MainDialog, EnterOpensHelpEscapeClosesItThenEndsTheProgram) {
     // Enter on a focused push button presses that button; from the path box
     // it is the invisible default button "Help".
-    ::SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(::GetDlgItem(dialog, ids::kPathEdit)), TRUE);
+    ::SendMessageW(dialog, WM_NEXTDLGCTL,
+                   reinterpret_cast<WPARAM>(::GetDlgItem(dialog, ids::kPathEdit)), TRUE);
     desktop::pressKey(dialog, VK_RETURN);
     HWND help = desktop::waitForWindow(program.processId(), L"Vantrex Download Tool Help");
     ASSERT_NE(help, nullptr);
@@ -187,7 +191,8 @@ TEST_F(MainDialog, WindowMenuCommandOpensTheAboutBox) {
     HWND about = desktop::waitForWindow(program.processId(), L"关于 Download");
     ASSERT_NE(about, nullptr);
     bool versionLine = false;
-    for (HWND child = ::GetWindow(about, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    for (HWND child = ::GetWindow(about, GW_CHILD); child;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
         versionLine = versionLine || desktop::windowText(child) == L"Download 2.1 版";
     }
     EXPECT_TRUE(versionLine);

@@ -21,7 +21,9 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 
 // Bitmap rows are padded to whole 32-bit words.
 std::uint32_t rowBytes(int width, int bitsPerPixel) {
-    return ((static_cast<std::uint32_t>(width) * static_cast<std::uint32_t>(bitsPerPixel) + 31) / 32) * 4;
+    return ((static_cast<std::uint32_t>(width) * static_cast<std::uint32_t>(bitsPerPixel) + 31) /
+            32) *
+           4;
 }
 
 std::uint32_t imageBytes(const IndexedImage& image) {
@@ -52,14 +54,16 @@ void putImage(std::vector<std::uint8_t>& out, const IndexedImage& image) {
         for (int x = 0; x < image.width; ++x) {
             const int index = pixelAt(image, x, y);
             const auto nibble = static_cast<std::uint8_t>(index < 0 ? 0 : index);
-            row[static_cast<std::size_t>(x / 2)] |= x % 2 ? nibble : static_cast<std::uint8_t>(nibble << 4);
+            row[static_cast<std::size_t>(x / 2)] |=
+                x % 2 ? nibble : static_cast<std::uint8_t>(nibble << 4);
         }
         out.insert(out.end(), row.begin(), row.end());
     }
     for (int y = image.height - 1; y >= 0; --y) {
         std::vector<std::uint8_t> row(rowBytes(image.width, 1), 0);
         for (int x = 0; x < image.width; ++x) {
-            if (pixelAt(image, x, y) < 0) row[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+            if (pixelAt(image, x, y) < 0)
+                row[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
         }
         out.insert(out.end(), row.begin(), row.end());
     }
@@ -72,7 +76,8 @@ std::vector<std::uint8_t> icoFile(const std::vector<IndexedImage>& images) {
     put16(out, 0);
     put16(out, 1);  // icon, not cursor
     put16(out, static_cast<std::uint32_t>(images.size()));
-    std::uint32_t offset = kDirectoryBytes + kEntryBytes * static_cast<std::uint32_t>(images.size());
+    std::uint32_t offset =
+        kDirectoryBytes + kEntryBytes * static_cast<std::uint32_t>(images.size());
     for (const IndexedImage& image : images) {
         out.push_back(static_cast<std::uint8_t>(image.width));
         out.push_back(static_cast<std::uint8_t>(image.height));

@@ -41,7 +41,8 @@ std::optional<IndexedImage> readXpm(const std::string& text, std::string& error)
     std::size_t colours = 0;
     std::size_t charsPerPixel = 0;
     if (strings.empty() ||
-        !(std::istringstream(strings[0]) >> image.width >> image.height >> colours >> charsPerPixel) ||
+        !(std::istringstream(strings[0]) >> image.width >> image.height >> colours >>
+          charsPerPixel) ||
         charsPerPixel != 1 || image.width <= 0 || image.height <= 0) {
         error = "not an XPM picture with one character per pixel";
         return std::nullopt;

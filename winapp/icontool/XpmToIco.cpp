@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
         std::string error;
         auto image = otdr::icontool::readXpm(text.str(), error);
         if (!in || !image || image->width > 255 || image->height > 255) {
-            std::cerr << argv[i] << ": " << (error.empty() ? "cannot be read or is too large" : error) << '\n';
+            std::cerr << argv[i] << ": "
+                      << (error.empty() ? "cannot be read or is too large" : error) << '\n';
             return 1;
         }
         images.push_back(std::move(*image));
