@@ -24,7 +24,7 @@ int selectedPosition(const QComboBox& list) {
 
 std::string selectedPortName(const QComboBox& list) {
     return portNameForField(selectedPosition(list), list.currentText().toStdString(),
-                            TypedPortNames::ComAndDevicePaths);
+                            TypedPortNames::DevicePaths);
 }
 
 void setBarRange(QProgressBar& bar, std::uint32_t upper) {

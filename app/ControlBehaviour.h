@@ -12,8 +12,8 @@ namespace otdr {
 // something in its field that is not the selected entry.
 int selectedPosition(const QComboBox& list);
 
-// The port the port list names: its entry, or a device path or COM name
-// typed into its field; empty when it names none.
+// The port the port list names: its entry, or a device path or one of the
+// entries' names typed into its field; empty when it names none.
 std::string selectedPortName(const QComboBox& list);
 
 // Range 0..upper. The position is kept inside the new range instead of being

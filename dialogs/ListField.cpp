@@ -9,6 +9,7 @@ namespace otdr {
 namespace {
 
 constexpr int kHighestComNumber = 256;
+constexpr int kHighestMappedComNumber = 4;
 constexpr std::string_view kComPrefix = "COM";
 
 std::string_view trimmed(std::string_view text) {
@@ -18,7 +19,7 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-std::optional<std::string> comName(std::string_view name) {
+std::optional<std::string> comName(std::string_view name, int highestNumber) {
     if (name.size() <= kComPrefix.size()) return std::nullopt;
     const bool prefixed = std::equal(
         kComPrefix.begin(), kComPrefix.end(), name.begin(), [](char expected, char typed) {
@@ -32,7 +33,7 @@ std::optional<std::string> comName(std::string_view name) {
         if (c < '0' || c > '9') return std::nullopt;
         number = number * 10 + (c - '0');
     }
-    if (number > kHighestComNumber) return std::nullopt;
+    if (number > highestNumber) return std::nullopt;
     return std::string(kComPrefix) + std::string(digits);
 }
 
@@ -56,9 +57,9 @@ int selectedListPosition(int currentPosition, std::string_view fieldText,
 
 std::optional<std::string> typedPortName(std::string_view fieldText, TypedPortNames accepted) {
     const std::string_view name = trimmed(fieldText);
-    if (std::optional<std::string> com = comName(name)) return com;
-    if (accepted == TypedPortNames::ComAndDevicePaths) return devicePath(name);
-    return std::nullopt;
+    if (accepted == TypedPortNames::ComNames) return comName(name, kHighestComNumber);
+    if (std::optional<std::string> com = comName(name, kHighestMappedComNumber)) return com;
+    return devicePath(name);
 }
 
 std::string portNameForField(int selectedPosition, std::string_view fieldText,

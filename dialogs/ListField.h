@@ -13,8 +13,9 @@ int selectedListPosition(int currentPosition, std::string_view fieldText,
 
 // Which typed port names a front end can open besides the list's entries.
 enum class TypedPortNames {
-    ComOnly,            // "COM1".."COM256", any letter case
-    ComAndDevicePaths,  // those, or an absolute device path such as /dev/ttyUSB0
+    ComNames,     // Windows: "COM1".."COM256", any letter case
+    DevicePaths,  // "COM1".."COM4", which stand for devices, or an absolute
+                  // device path such as /dev/ttyUSB0
 };
 
 // The port a typed field names, without surrounding blanks and with "COM"

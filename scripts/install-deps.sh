@@ -10,6 +10,7 @@ packages=(
     googletest libgtest-dev
     unifont zlib1g-dev
     fonts-wqy-zenhei
+    xvfb
 )
 
 missing=()

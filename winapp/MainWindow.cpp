@@ -187,7 +187,7 @@ int MainWindow::selectedLanguagePosition() { return selectedPosition(ids::kLangu
 
 std::string MainWindow::selectedPortName() {
     return portNameForField(selectedPortPosition(), utf8(controlText(ids::kPortList)),
-                            TypedPortNames::ComOnly);
+                            TypedPortNames::ComNames);
 }
 
 std::string MainWindow::firmwarePath() { return utf8(firmwarePath_); }

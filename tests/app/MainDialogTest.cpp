@@ -150,8 +150,8 @@ TEST(MainDialog, PortFieldTakesATypedPortName) {
         const char* port;  // empty: the worker refuses to start
     };
     const TypedCase cases[] = {
-        {"COM12", "COM12"},
-        {" com7 ", "COM7"},
+        {" com3 ", "COM3"},
+        {"COM12", ""},  // no device stands for it here
         {"/dev/ttyUSB0", "/dev/ttyUSB0"},
         {"/dev/ttyACM0", "/dev/ttyACM0"},
         {"COM2", "COM2"},  // typed, not chosen from the list

@@ -16,14 +16,15 @@ TEST(ListField, TypedTextUnselectsTheList) {
 TEST(ListField, TypedPortNames) {
     struct Case {
         const char* typed;
-        const char* comOnly;  // empty: refused
-        const char* withPaths;
+        const char* comNames;  // empty: refused
+        const char* devicePaths;
     };
     const Case cases[] = {
-        {"COM5", "COM5", "COM5"},
-        {"com20", "COM20", "COM20"},
+        {"COM5", "COM5", ""},
+        {"com20", "COM20", ""},
         {"\tCom3 ", "COM3", "COM3"},
-        {"COM256", "COM256", "COM256"},
+        {"COM4", "COM4", "COM4"},
+        {"COM256", "COM256", ""},
         {"COM257", "", ""},
         {"COM0", "", ""},
         {"COM05", "", ""},
@@ -42,17 +43,17 @@ TEST(ListField, TypedPortNames) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        EXPECT_EQ(otdr::typedPortName(c.typed, TypedPortNames::ComOnly).value_or(""), c.comOnly);
-        EXPECT_EQ(otdr::typedPortName(c.typed, TypedPortNames::ComAndDevicePaths).value_or(""),
-                  c.withPaths);
+        EXPECT_EQ(otdr::typedPortName(c.typed, TypedPortNames::ComNames).value_or(""), c.comNames);
+        EXPECT_EQ(otdr::typedPortName(c.typed, TypedPortNames::DevicePaths).value_or(""),
+                  c.devicePaths);
     }
 }
 
 TEST(ListField, ASelectedEntryWinsOverTheField) {
-    EXPECT_EQ(otdr::portNameForField(3, "COM4", TypedPortNames::ComOnly), "COM4");
-    EXPECT_EQ(otdr::portNameForField(-1, "COM11", TypedPortNames::ComOnly), "COM11");
-    EXPECT_EQ(otdr::portNameForField(-1, "/dev/ttyS1", TypedPortNames::ComOnly), "");
-    EXPECT_EQ(otdr::portNameForField(-1, "", TypedPortNames::ComAndDevicePaths), "");
+    EXPECT_EQ(otdr::portNameForField(3, "COM4", TypedPortNames::ComNames), "COM4");
+    EXPECT_EQ(otdr::portNameForField(-1, "COM11", TypedPortNames::ComNames), "COM11");
+    EXPECT_EQ(otdr::portNameForField(-1, "/dev/ttyS1", TypedPortNames::ComNames), "");
+    EXPECT_EQ(otdr::portNameForField(-1, "", TypedPortNames::DevicePaths), "");
 }
 
 }  // namespace

@@ -216,6 +216,9 @@ TEST_F(MainDialog, FailuresShowTheirMessageOwnedByTheWindow) {
          L"Please Select a bin file!"},
         {"a port name that names no port", L"USB0", ids::kLanguageDownload, L"Com Initialization",
          L"No COM port selected!"},
+        // Typed, it is taken as the port, which this machine does not have.
+        {"a typed port beyond COM4", L"com200", ids::kLanguageDownload, L"Com Initialization",
+         L"Com Open Error"},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.what);
