@@ -5,7 +5,8 @@
 
 namespace otdr {
 
-// Serial devices that are present on this machine, sorted by path.
+// Serial devices present on this machine, sorted: device paths on POSIX,
+// COM names on Windows.
 std::vector<std::string> presentSerialDevices();
 
 }  // namespace otdr

@@ -1,16 +1,15 @@
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <fstream>
 
+#include "Console.h"
 #include "FirmwareWorker.h"
 #include "Interrupt.h"
 #include "LanguageCatalogue.h"
 #include "LanguageWorker.h"
+#include "PlatformSerialDriver.h"
 #include "PortListing.h"
 #include "PortNames.h"
-#include "PosixSerialDriver.h"
 #include "TerminalHost.h"
 
 namespace otdr {
@@ -23,9 +22,9 @@ constexpr int kExitUsage = 2;
 template <typename Worker>
 int runUpgrade(TerminalHost::Choices choices) {
     endRunsOnInterrupt();
-    TerminalHost host(std::move(choices), stdout, stderr, ::isatty(STDERR_FILENO) != 0);
-    PosixSerialDriver driver;
-    Worker(host, driver).run();
+    TerminalHost host(std::move(choices), stdout, stderr, standardErrorIsTerminal());
+    const std::shared_ptr<SerialDriver> driver = makePlatformSerialDriver();
+    Worker(host, *driver).run();
     return host.succeeded() ? kExitSuccess : kExitFailure;
 }
 
@@ -84,6 +83,7 @@ CLI::Option* addLanguageOption(CLI::App* command, int& position) {
 }  // namespace otdr
 
 int main(int argc, char** argv) {
+    otdr::prepareConsole(argc, argv);
     CLI::App app{"Upgrades the firmware or the language pack of an OTDR over a serial line."};
     app.require_subcommand(1);
 

@@ -9,10 +9,8 @@ export WINEPREFIX="${WINEPREFIX_DESKTOP:-$here/build/windows/wine-prefix-desktop
 displayfile=$(mktemp)
 Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp 4>"$displayfile" >/dev/null 2>&1 &
 xvfb=$!
-wineserver=/usr/lib/wine/wineserver64
-[[ -x $wineserver ]] || wineserver=$(command -v wineserver)
 finish() {
-    WINEPREFIX="$WINEPREFIX" "$wineserver" -k >/dev/null 2>&1 || true
+    "$here/scripts/wine-run.sh" --stop-server
     kill "$xvfb" 2>/dev/null || true
     wait "$xvfb" 2>/dev/null || true
     rm -f "$displayfile"

@@ -1,249 +1,20 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "FakeDriver.h"
+#include "FirmwareFileFixture.h"
 #include "FirmwareWorker.h"
-#include "PosixSerialDriver.h"
 #include "RecordingHost.h"
 #include "RunGuard.h"
-#include "SimulatedInstrument.h"
-#include "TracingDriver.h"
 
 namespace otdr {
 namespace {
 
-using std::chrono::milliseconds;
 using testing::RecordingHost;
+using testing::sampleBytes;
 
-// Time-outs shrink twenty-fold so that silence costs 150 ms, not 3 s.
-constexpr double kTimeScale = 0.05;
-
-const std::string kTransfer = "status 1011 'Transfer File...      File Size: ";
-const std::string kFlash = "status 1011 'Program Flash...      File Size: ";
-
-std::vector<std::uint8_t> sampleBytes(std::size_t size) {
-    std::vector<std::uint8_t> bytes(size);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
-    return bytes;
-}
-
-class FirmwareWorkerTest : public ::testing::Test {
-  protected:
-    void TearDown() override {
-        if (!file_.empty()) std::filesystem::remove(file_);
-    }
-
-    void useFile(const std::vector<std::uint8_t>& bytes) {
-        if (!file_.empty()) std::filesystem::remove(file_);
-        char name[] = "/tmp/otdr-firmware-XXXXXX";
-        const int fd = ::mkstemp(name);
-        ASSERT_GE(fd, 0);
-        ::close(fd);
-        file_ = name;
-        std::ofstream(file_, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
-        host.path = file_;
-    }
-
-    // One firmware run against the simulator with the real POSIX driver.
-    void runAgainst(sim::SimulatedInstrument& instrument) {
-        ASSERT_FALSE(instrument.devicePath().empty());
-        ::setenv("OTDR_UPGRADE_COM1", instrument.devicePath().c_str(), 1);
-        host.portPosition = 0;
-        PosixSerialDriver posix(kTimeScale);
-        testing::TracingDriver traced(posix, host.log);
-        FirmwareWorker(host, traced).run();
-        EXPECT_EQ(host.linesStartingWith("port open").size(),
-                  host.linesStartingWith("port close").size());
-        // The port is free again for the next run, unless the line is gone.
-        if (!instrument.hungUp()) {
-            EXPECT_TRUE(posix.open(instrument.devicePath()));
-        }
-    }
-
-    RecordingHost host;
-    std::string file_;
-};
-
-TEST_F(FirmwareWorkerTest, SuccessSendsPasswordSizeAndFileAndShowsEveryStep) {
-    const auto firmware = sampleBytes(2500);
-    useFile(firmware);
-    sim::SimulatedInstrument instrument;
-    runAgainst(instrument);
-
-    std::vector<std::uint8_t> wire = {'m', 'i', 'v',  'o',  'k',  'a',
-                                      'r', 't', 0x00, 0x00, 0x09, 0xC4};
-    wire.insert(wire.end(), firmware.begin(), firmware.end());
-    EXPECT_EQ(instrument.received(), wire);
-
-    const std::vector<std::string> expected = {
-        "bar 1009 pos 0",
-        "status 1012 ''",
-        "bar 1010 pos 0",
-        "port open",
-        kTransfer + "2500 bytes'",
-        "bar 1009 range 0..2500",
-        "bar 1009 pos 0",
-        "bar 1009 pos 0",
-        "bar 1009 pos 1000",
-        "bar 1009 pos 2000",
-        "bar 1009 range 0..100",
-        "bar 1009 pos 0",
-        kFlash + "2500 bytes'",
-        "bar 1009 pos 100",
-        "port close",
-        "status 1011 'Program Flash Ok!      File Size: 2500 bytes'",
-    };
-    EXPECT_EQ(host.log, expected);
-}
-
-TEST_F(FirmwareWorkerTest, StreamMovesTheBarEveryThousandBytesOnly) {
-    struct Case {
-        std::size_t size;
-        std::vector<std::string> streamPositions;
-        std::string sizeBytes;
-    };
-    const Case cases[] = {
-        {1000, {"bar 1009 pos 0"}, "00 00 03 e8"},
-        {1001, {"bar 1009 pos 0", "bar 1009 pos 1000"}, "00 00 03 e9"},
-        {0, {}, "00 00 00 00"},
-        {300000, {}, "00 04 93 e0"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.size);
-        host.log.clear();
-        useFile(sampleBytes(c.size));
-        sim::SimulatedInstrument instrument;
-        runAgainst(instrument);
-        const auto sessions = instrument.sessions();
-        ASSERT_EQ(sessions.size(), 1u);
-        char announced[16];
-        std::snprintf(announced, sizeof announced, "%02x %02x %02x %02x",
-                      sessions[0].announcedSize >> 24, (sessions[0].announcedSize >> 16) & 0xFF,
-                      (sessions[0].announcedSize >> 8) & 0xFF, sessions[0].announcedSize & 0xFF);
-        EXPECT_EQ(announced, c.sizeBytes);
-        EXPECT_EQ(sessions[0].stream.size(), c.size);
-
-        // Positions between the range 0..size (and its initial 0) and the
-        // switch to the flash range.
-        const auto range = std::find(host.log.begin(), host.log.end(),
-                                     "bar 1009 range 0.." + std::to_string(c.size));
-        const auto flash = std::find(host.log.begin(), host.log.end(), "bar 1009 range 0..100");
-        ASSERT_NE(range, host.log.end());
-        ASSERT_NE(flash, host.log.end());
-        const std::vector<std::string> during(range + 2, flash);
-        if (c.size != 300000) {
-            EXPECT_EQ(during, c.streamPositions);
-        } else {
-            EXPECT_EQ(during.size(), 300u);
-            EXPECT_EQ(during.back(), "bar 1009 pos 299000");
-        }
-        EXPECT_EQ(host.log.back(), "status 1011 'Program Flash Ok!      File Size: " +
-                                       std::to_string(c.size) + " bytes'");
-    }
-}
-
-TEST_F(FirmwareWorkerTest, ProgressValuesAreShownAsTheyArrive) {
-    useFile(sampleBytes(10));
-    sim::Script script;
-    script.progress = {{10}, {5}, {5}, {99, milliseconds(100)}, {100}};
-    sim::SimulatedInstrument instrument(script);
-    runAgainst(instrument);
-    const auto flash = std::find(host.log.begin(), host.log.end(), kFlash + "10 bytes'");
-    ASSERT_NE(flash, host.log.end());
-    const std::vector<std::string> after(flash + 1, host.log.end());
-    const std::vector<std::string> expected = {
-        "bar 1009 pos 10",
-        "bar 1009 pos 5",
-        "bar 1009 pos 5",
-        "bar 1009 pos 99",
-        "bar 1009 pos 100",
-        "port close",
-        "status 1011 'Program Flash Ok!      File Size: 10 bytes'"};
-    EXPECT_EQ(after, expected);
-}
-
-struct InstrumentFault {
-    const char* name;
-    sim::Script script;
-    // The log from the port's last action on.
-    std::vector<std::string> ending;
-    bool streamSent;
-    // Larger than the pseudo-terminal's buffers where the line must go
-    // while the tool is still writing.
-    std::size_t fileSize = 2500;
-};
-
-sim::Script withEcho(sim::EchoFault fault) {
-    sim::Script script;
-    script.echo = fault;
-    return script;
-}
-
-sim::Script withProgress(std::vector<sim::ProgressStep> steps) {
-    sim::Script script;
-    script.progress = std::move(steps);
-    return script;
-}
-
-sim::Script hangingUpAfter(std::size_t bytes) {
-    sim::Script script;
-    script.hangUpAfterStreamBytes = bytes;
-    return script;
-}
-
-TEST_F(FirmwareWorkerTest, EveryInstrumentFaultEndsTheRunAsTheTechnicianExpects) {
-    const std::vector<std::string> badEcho = {
-        "port purge", "port close", "status 1011 ''",
-        "message Com Port Read Error: Read File Size From Vantrex!"};
-    const std::vector<std::string> silentFlash = {
-        "port purge", "port close",
-        "message Write Chip Progress: Write Chip Progress Information Read Timeout !"};
-    const InstrumentFault faults[] = {
-        {"echo FF FF FF FF", withEcho(sim::EchoFault::AllFF), badEcho, false},
-        {"wrong echo", withEcho(sim::EchoFault::Wrong), badEcho, false},
-        {"three echo bytes", withEcho(sim::EchoFault::Short), badEcho, false},
-        {"silent echo", withEcho(sim::EchoFault::Silent), badEcho, false},
-        {"no progress", withProgress({}), silentFlash, true},
-        {"progress 101", withProgress({{40}, {101}}), silentFlash, true},
-        {"gap over the time-out", withProgress({{40}, {100, milliseconds(400)}}), silentFlash,
-         true},
-        {"line gone mid-stream",
-         hangingUpAfter(1500),
-         {"port close", "message Com Write Error: *.Bin File Transmit"},
-         false,
-         300000},
-        {"line gone before the flash report",
-         hangingUpAfter(2500),
-         {"port purge", "port close",
-          "message Com Read: Write Chip Progress Information Com Read  Error !"},
-         true},
-    };
-    for (const InstrumentFault& fault : faults) {
-        SCOPED_TRACE(fault.name);
-        host.log.clear();
-        useFile(sampleBytes(fault.fileSize));
-        sim::SimulatedInstrument instrument(fault.script);
-        runAgainst(instrument);
-
-        ASSERT_GE(host.log.size(), fault.ending.size());
-        const std::vector<std::string> ending(
-            host.log.end() - static_cast<long>(fault.ending.size()), host.log.end());
-        EXPECT_EQ(ending, fault.ending);
-        EXPECT_EQ(host.linesStartingWith("message").size(), 1u);
-        const auto sessions = instrument.sessions();
-        ASSERT_EQ(sessions.size(), 1u);
-        EXPECT_EQ(sessions[0].complete, fault.streamSent);
-        if (fault.ending == badEcho) {
-            EXPECT_TRUE(sessions[0].stream.empty());
-        }
-    }
-}
+class FirmwareWorkerTest : public testing::FirmwareFileFixture {};
 
 TEST_F(FirmwareWorkerTest, WriteFailuresClearTheStatusLine) {
     struct Case {
@@ -277,7 +48,7 @@ TEST_F(FirmwareWorkerTest, ProblemsFoundBeforeThePortOpensLeaveTheStatusLineAlon
     const Case cases[] = {
         {"", "message Warning: Please Select a bin file!"},
         {"/nonexistent/firmware.bin", "message Error: File read error!"},
-        {"/tmp", "message Error: File read error!"},
+        {std::filesystem::temp_directory_path().string(), "message Error: File read error!"},
     };
     for (const Case& c : cases) {
         host.log.clear();
@@ -292,7 +63,7 @@ TEST_F(FirmwareWorkerTest, ProblemsFoundBeforeThePortOpensLeaveTheStatusLineAlon
 
 TEST_F(FirmwareWorkerTest, FileTooLargeForTheSizeFieldIsRefusedBeforeThePortOpens) {
     useFile({});
-    ASSERT_EQ(::truncate(file_.c_str(), 0x80000000LL), 0);  // sparse, takes no disk
+    std::filesystem::resize_file(file_, 0x80000000ULL);  // sparse, takes no disk
     testing::FakeDriver driver(host.log);
     FirmwareWorker(host, driver).run();
     EXPECT_TRUE(driver.openedPaths.empty());

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "FakeDriver.h"
 #include "LanguageCatalogue.h"
 #include "LanguageWorker.h"
 #include "PosixSerialDriver.h"
@@ -221,47 +220,6 @@ TEST_F(LanguageWorkerTest, LineGoneMidStreamIsAWriteError) {
                              "port close", "message Com Write Error: *.Bin File Transmit"}));
     EXPECT_EQ(host.linesStartingWith("status 1012").back(),
               "status 1012 'Transfer File...      File Size: 65536 bytes'");
-}
-
-TEST_F(LanguageWorkerTest, PortProblemsShowOnlyTheirOwnMessage) {
-    struct Case {
-        testing::FailStep step;
-        int failingWrite;
-        bool failReads;
-        std::vector<std::string> tail;
-    };
-    const Case cases[] = {
-        {testing::FailStep::Open, -1, false, {"message Com Initialization: Com Open Error"}},
-        {testing::FailStep::Properties,
-         -1,
-         false,
-         {"port close", "message Com Initialization: Comm Properties Get Error"}},
-        {testing::FailStep::None,
-         0,
-         false,
-         {"port close", "message Com Port Write Error: Password Transmit Error"}},
-        {testing::FailStep::None,
-         3,
-         false,
-         {"port close", "message Com Port Write Error: File Size Transmit Error"}},
-        {testing::FailStep::None,
-         -1,
-         true,
-         {"port purge", "port close", "message Com Port Read Error: Read File Size From Vantrex!"}},
-    };
-    for (const Case& c : cases) {
-        host.log.clear();
-        testing::FakeDriver driver(host.log);
-        driver.failAt = c.step;
-        driver.failWriteNumber = c.failingWrite;
-        driver.failReads = c.failReads;
-        LanguageWorker(host, driver).run();
-        std::vector<std::string> expected = kStart;
-        if (c.step != testing::FailStep::Open) expected.push_back("port open");
-        expected.insert(expected.end(), c.tail.begin(), c.tail.end());
-        EXPECT_EQ(host.log, expected);
-        EXPECT_EQ(driver.liveDevices, 0);
-    }
 }
 
 }  // namespace

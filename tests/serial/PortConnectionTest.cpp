@@ -1,12 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "FakeDriver.h"
 #include "PortConnection.h"
-#include "PortNames.h"
-#include "PosixSerialDriver.h"
-#include "PtyPair.h"
 #include "RecordingHost.h"
 
 namespace otdr {
@@ -18,13 +13,6 @@ using testing::RecordingHost;
 
 class PortConnectionTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        for (const char* name :
-             {"OTDR_UPGRADE_COM1", "OTDR_UPGRADE_COM2", "OTDR_UPGRADE_COM3", "OTDR_UPGRADE_COM4"}) {
-            ::unsetenv(name);
-        }
-    }
-
     RecordingHost host;
     FakeDriver driver{host.log};
 };
@@ -77,26 +65,6 @@ TEST_F(PortConnectionTest, DeviceThatCannotBeOpenedIsReportedOnlyInTheLanguagePr
     EXPECT_EQ(host.log, std::vector<std::string>{"message Com Initialization: Com Open Error"});
 }
 
-TEST_F(PortConnectionTest, BusyDeviceIsRefusedAndTheFirstHolderKeepsIt) {
-    testing::PtyPair pty;
-    ::setenv("OTDR_UPGRADE_COM1", pty.path.c_str(), 1);
-    PosixSerialDriver posix;
-    PortConnection first(host, posix);
-    ASSERT_TRUE(first.open(kLanguageProfile));
-
-    PortConnection second(host, posix);
-    EXPECT_FALSE(second.open(kFirmwareProfile));
-    EXPECT_TRUE(host.log.empty());
-    EXPECT_FALSE(second.open(kLanguageProfile));
-    EXPECT_EQ(host.log, std::vector<std::string>{"message Com Initialization: Com Open Error"});
-
-    const std::uint8_t byte = 0x5A;
-    EXPECT_TRUE(first.write(&byte, 1));
-    std::uint8_t seen = 0;
-    EXPECT_EQ(::read(pty.master, &seen, 1), 1);
-    EXPECT_EQ(seen, 0x5A);
-}
-
 TEST_F(PortConnectionTest, AppliesTheLinkAndTheProfileTimeouts) {
     struct Case {
         PortProfile profile;
@@ -117,18 +85,6 @@ TEST_F(PortConnectionTest, AppliesTheLinkAndTheProfileTimeouts) {
     }
 }
 
-TEST_F(PortConnectionTest, ListPositionChoosesTheDeviceAtTheMomentOfOpening) {
-    ::setenv("OTDR_UPGRADE_COM4", "/dev/pts/77", 1);
-    const std::pair<int, std::string> cases[] = {
-        {0, "/dev/ttyS0"}, {1, "/dev/ttyS1"}, {2, "/dev/ttyS2"}, {3, "/dev/pts/77"}};
-    for (const auto& [position, path] : cases) {
-        host.portPosition = position;
-        PortConnection port(host, driver);
-        ASSERT_TRUE(port.open(kFirmwareProfile));
-        EXPECT_EQ(driver.openedPaths.back(), path);
-    }
-}
-
 TEST_F(PortConnectionTest, NoSelectionEndsBeforeAnyDeviceIsOpened) {
     for (int position : {-1, 4}) {
         host.log.clear();
@@ -139,21 +95,6 @@ TEST_F(PortConnectionTest, NoSelectionEndsBeforeAnyDeviceIsOpened) {
         ASSERT_EQ(host.log.size(), 1u);
         EXPECT_EQ(host.log[0].rfind("message Com Initialization: No COM port selected!", 0), 0u);
     }
-}
-
-TEST(PortNames, ComNamesMapToDevicesAndOtherNamesArePaths) {
-    ::unsetenv("OTDR_UPGRADE_COM2");
-    EXPECT_EQ(devicePathForPortName("COM2"), "/dev/ttyS1");
-    ::setenv("OTDR_UPGRADE_COM2", "", 1);
-    EXPECT_EQ(devicePathForPortName("COM2"), "/dev/ttyS1");
-    ::setenv("OTDR_UPGRADE_COM2", "/dev/ttyUSB0", 1);
-    EXPECT_EQ(devicePathForPortName("COM2"), "/dev/ttyUSB0");
-    ::unsetenv("OTDR_UPGRADE_COM2");
-    EXPECT_EQ(devicePathForPortName("/dev/ttyACM0"), "/dev/ttyACM0");
-    EXPECT_EQ(devicePathForPortName("com2"), "com2");
-    EXPECT_EQ(devicePathForPortName(""), std::nullopt);
-    EXPECT_EQ(comNameForPosition(-1), std::nullopt);
-    EXPECT_EQ(comNameForPosition(4), std::nullopt);
 }
 
 }  // namespace

@@ -1,0 +1,62 @@
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+#include "Console.h"
+
+namespace otdr {
+namespace {
+
+std::string utf8FromWide(const wchar_t* wide) {
+    const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 1) return {};
+    std::string text(static_cast<std::size_t>(bytes - 1), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), bytes, nullptr, nullptr);
+    return text;
+}
+
+// Lives as long as the program, like the argv it replaces.
+struct Utf8Arguments {
+    std::vector<std::string> texts;
+    std::vector<char*> pointers;
+};
+
+Utf8Arguments& utf8Arguments() {
+    static Utf8Arguments arguments;
+    return arguments;
+}
+
+}  // namespace
+
+void prepareConsole(int& argc, char**& argv) {
+    ::SetConsoleOutputCP(CP_UTF8);
+    // The progress bar redraws its line with terminal escapes.
+    const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (::GetConsoleMode(err, &mode)) {
+        ::SetConsoleMode(err, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    }
+
+    int count = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (!wide) return;
+    Utf8Arguments& arguments = utf8Arguments();
+    for (int i = 0; i < count; ++i) arguments.texts.push_back(utf8FromWide(wide[i]));
+    ::LocalFree(wide);
+    for (std::string& text : arguments.texts) arguments.pointers.push_back(text.data());
+    arguments.pointers.push_back(nullptr);
+    argc = count;
+    argv = arguments.pointers.data();
+}
+
+// A console too old for terminal escapes gets no bar rather than garbage.
+bool standardErrorIsTerminal() {
+    DWORD mode = 0;
+    return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0 &&
+           (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
+}  // namespace otdr

@@ -1,0 +1,34 @@
+#include <windows.h>
+
+#include "Interrupt.h"
+
+namespace otdr {
+namespace {
+
+constexpr char kInterruptedLine[] =
+    "\nInterrupted: Upgrade stopped by the user. The port is closed; run the upgrade again "
+    "before using the instrument.\n";
+
+// Windows runs this on a thread of its own. Ending the process at once
+// closes the port; nothing of the run is left to tidy.
+BOOL WINAPI onConsoleControl(DWORD event) {
+    switch (event) {
+        case CTRL_C_EVENT:
+        case CTRL_BREAK_EVENT:
+        case CTRL_CLOSE_EVENT: {
+            DWORD written = 0;
+            ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), kInterruptedLine,
+                        sizeof kInterruptedLine - 1, &written, nullptr);
+            ::TerminateProcess(::GetCurrentProcess(), 1);
+            return TRUE;
+        }
+        default:
+            return FALSE;
+    }
+}
+
+}  // namespace
+
+void endRunsOnInterrupt() { ::SetConsoleCtrlHandler(onConsoleControl, TRUE); }
+
+}  // namespace otdr

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "FakeDriver.h"
+#include "LanguageWorker.h"
+#include "RecordingHost.h"
+
+namespace otdr {
+namespace {
+
+const std::vector<std::string> kStart = {"bar 1010 pos 0", "bar 1009 pos 0", "status 1011 ''"};
+
+class LanguageWorkerPortTest : public ::testing::Test {
+  protected:
+    testing::RecordingHost host;
+};
+
+TEST_F(LanguageWorkerPortTest, PortProblemsShowOnlyTheirOwnMessage) {
+    struct Case {
+        testing::FailStep step;
+        int failingWrite;
+        bool failReads;
+        std::vector<std::string> tail;
+    };
+    const Case cases[] = {
+        {testing::FailStep::Open, -1, false, {"message Com Initialization: Com Open Error"}},
+        {testing::FailStep::Properties,
+         -1,
+         false,
+         {"port close", "message Com Initialization: Comm Properties Get Error"}},
+        {testing::FailStep::None,
+         0,
+         false,
+         {"port close", "message Com Port Write Error: Password Transmit Error"}},
+        {testing::FailStep::None,
+         3,
+         false,
+         {"port close", "message Com Port Write Error: File Size Transmit Error"}},
+        {testing::FailStep::None,
+         -1,
+         true,
+         {"port purge", "port close", "message Com Port Read Error: Read File Size From Vantrex!"}},
+    };
+    for (const Case& c : cases) {
+        host.log.clear();
+        testing::FakeDriver driver(host.log);
+        driver.failAt = c.step;
+        driver.failWriteNumber = c.failingWrite;
+        driver.failReads = c.failReads;
+        LanguageWorker(host, driver).run();
+        std::vector<std::string> expected = kStart;
+        if (c.step != testing::FailStep::Open) expected.push_back("port open");
+        expected.insert(expected.end(), c.tail.begin(), c.tail.end());
+        EXPECT_EQ(host.log, expected);
+        EXPECT_EQ(driver.liveDevices, 0);
+    }
+}
+
+}  // namespace
+}  // namespace otdr

@@ -1,0 +1,376 @@
+// End-to-end runs of otdr-upgrade-cli.exe under Wine, through the Win32
+// serial driver, against the simulated instrument on a pseudo-terminal. This
+// program runs natively on Linux: the instrument needs a pseudo-terminal.
+//
+// Wine opens each COM port through a fixed symbolic link (see
+// scripts/wine-run.sh); a test points the link of its port at its instrument.
+// Each test process gets a port of its own (OTDR_WINE_COM), so the groups
+// can run in parallel.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Sha256.h"
+#include "SimulatedInstrument.h"
+
+namespace otdr {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+struct CliRun {
+    bool finished = false;
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+    milliseconds elapsed{0};
+};
+
+// Runs the .exe under Wine with a deadline, so a hang fails the test
+// instead of stalling the suite.
+CliRun runCli(const std::vector<std::string>& args, seconds limit = seconds(30)) {
+    std::vector<std::string> argv = {environment("OTDR_WINE_RUN"), environment("OTDR_CLI_EXE")};
+    argv.insert(argv.end(), args.begin(), args.end());
+
+    int outPipe[2];
+    int errPipe[2];
+    if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) return {};
+    const Clock::time_point start = Clock::now();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setpgid(0, 0);
+        ::dup2(outPipe[1], STDOUT_FILENO);
+        ::dup2(errPipe[1], STDERR_FILENO);
+        // The instrument's end of the pseudo-terminal must not live on in
+        // the child, or hanging up the line would not end it.
+        ::close_range(3, ~0U, 0);
+        std::vector<char*> pointers;
+        for (std::string& arg : argv) pointers.push_back(arg.data());
+        pointers.push_back(nullptr);
+        ::execv(pointers[0], pointers.data());
+        ::_exit(127);
+    }
+    ::close(outPipe[1]);
+    ::close(errPipe[1]);
+
+    CliRun run;
+    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+    std::string* sinks[2] = {&run.out, &run.err};
+    const auto drain = [&] {
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+            char buffer[4096];
+            const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                sinks[i]->append(buffer, static_cast<std::size_t>(n));
+            } else {
+                ::close(fds[i].fd);
+                fds[i].fd = -1;
+            }
+        }
+    };
+    // The program's end is its exit, not the end of its output: Wine's own
+    // background programs may hold on to that.
+    int status = 0;
+    bool exited = false;
+    const Clock::time_point deadline = start + limit;
+    while (!exited && Clock::now() < deadline) {
+        if (::poll(fds, 2, 20) > 0) drain();
+        exited = ::waitpid(child, &status, WNOHANG) == child;
+    }
+    if (!exited) {
+        ::kill(-child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    run.elapsed = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+    while (::poll(fds, 2, 0) > 0) {
+        const std::size_t before = run.out.size() + run.err.size();
+        drain();
+        if (run.out.size() + run.err.size() == before) break;
+    }
+    for (const pollfd& fd : fds) {
+        if (fd.fd >= 0) ::close(fd.fd);
+    }
+    run.finished = exited && WIFEXITED(status);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // Text written by a Windows program ends its lines with CR LF.
+    for (std::string* text : sinks) std::erase(*text, '\r');
+    return run;
+}
+
+std::string windowsPath(const fs::path& path) {
+    std::string text = "Z:" + path.string();
+    for (char& c : text) {
+        if (c == '/') c = '\\';
+    }
+    return text;
+}
+
+std::vector<std::uint8_t> sampleBytes(std::size_t size) {
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    return bytes;
+}
+
+std::vector<std::uint8_t> firmwareWire(const std::vector<std::uint8_t>& file) {
+    const std::string password = "mivokart";
+    std::vector<std::uint8_t> wire(password.begin(), password.end());
+    const auto size = static_cast<std::uint32_t>(file.size());
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        wire.push_back(static_cast<std::uint8_t>(size >> shift));
+    }
+    wire.insert(wire.end(), file.begin(), file.end());
+    return wire;
+}
+
+struct GoldenPack {
+    std::string language;
+    int version;
+    std::string sha256;
+};
+
+std::vector<GoldenPack> goldenPacks() {
+    std::vector<GoldenPack> packs;
+    std::ifstream in(OTDR_GOLDEN_PACKS);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        GoldenPack pack;
+        std::istringstream fields(line);
+        fields >> pack.language >> pack.version >> pack.sha256;
+        packs.push_back(pack);
+    }
+    return packs;
+}
+
+std::string goldenSha256(const std::string& language, int version) {
+    for (const GoldenPack& pack : goldenPacks()) {
+        if (pack.language == language && pack.version == version) return pack.sha256;
+    }
+    return "";
+}
+
+class WineCliTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(environment("OTDR_WINE_RUN").empty());
+        ASSERT_FALSE(environment("OTDR_CLI_EXE").empty());
+        char pattern[] = "/tmp/otdr-wine-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+    }
+
+    void TearDown() override {
+        std::error_code error;
+        fs::remove_all(folder_, error);
+    }
+
+    static std::string port() {
+        const std::string name = environment("OTDR_WINE_COM");
+        return name.empty() ? "COM1" : name;
+    }
+
+    // Where Wine finds the device of a COM port.
+    static fs::path portLink(const std::string& name) {
+        const std::string command = environment("OTDR_WINE_RUN") + " --port-link " + name;
+        std::string path;
+        if (FILE* pipe = ::popen(command.c_str(), "r")) {
+            char line[4096];
+            if (std::fgets(line, sizeof line, pipe)) path = line;
+            ::pclose(pipe);
+        }
+        while (!path.empty() && path.back() == '\n') path.pop_back();
+        return path;
+    }
+
+    static void pointPortAt(const std::string& name, const fs::path& device) {
+        const fs::path link = portLink(name);
+        ASSERT_FALSE(link.empty());
+        fs::create_directories(link.parent_path());
+        std::error_code error;
+        fs::remove(link, error);
+        fs::create_symlink(device, link);
+    }
+
+    fs::path writeFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        const fs::path path = folder_ / fs::u8path(name);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+    fs::path folder_;
+};
+
+// A file name outside every single-byte code page shows that the arguments
+// and the file open go through UTF-8 and UTF-16 intact.
+TEST_F(WineCliTest, FirmwareUpgradeArrivesByteExact) {
+    const auto firmware = sampleBytes(20000);
+    const fs::path file = writeFile("固件 v1.60.bin", firmware);
+    sim::SimulatedInstrument instrument;
+    pointPortAt(port(), instrument.devicePath());
+
+    const CliRun run = runCli({"firmware", "--port", port(), windowsPath(file)});
+    ASSERT_TRUE(run.finished) << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("Program Flash Ok!      File Size: 20000 bytes"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(instrument.received(), firmwareWire(firmware));
+}
+
+TEST_F(WineCliTest, PortsFromCom10UpOpenInTheDeviceNamespace) {
+    const auto firmware = sampleBytes(300);
+    const fs::path file = writeFile("small.bin", firmware);
+    sim::SimulatedInstrument instrument;
+    pointPortAt("COM12", instrument.devicePath());
+
+    const CliRun run = runCli({"firmware", "--port", "COM12", windowsPath(file)});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(instrument.received(), firmwareWire(firmware));
+}
+
+TEST_F(WineCliTest, LanguageUpgradesArriveByteExact) {
+    struct Case {
+        std::string language;
+        int version;
+    };
+    // Chinese with its 16x16 glyphs on the oldest layout; a single-byte
+    // Cyrillic pack on the newest.
+    for (const Case& c : {Case{"zh", 100}, Case{"ru", 102}}) {
+        SCOPED_TRACE(c.language);
+        sim::Script script;
+        script.packVersion = c.version;
+        sim::SimulatedInstrument instrument(script);
+        pointPortAt(port(), instrument.devicePath());
+
+        const CliRun run = runCli({"language", "--port", port(), "--language", c.language});
+        ASSERT_TRUE(run.finished) << run.err;
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.out.find("Program Flash Ok!"), std::string::npos) << run.out;
+
+        const std::vector<std::uint8_t> handshake = {'t', 'a', 'r', 'v', 'e', 'l',
+                                                     'o', '3', 0,   1,   0,   0};
+        const auto received = instrument.received();
+        ASSERT_EQ(received.size(), handshake.size() + 65536);
+        EXPECT_TRUE(std::equal(handshake.begin(), handshake.end(), received.begin()));
+        const auto sessions = instrument.sessions();
+        ASSERT_EQ(sessions.size(), 1u);
+        EXPECT_EQ(testing::sha256Hex(sessions[0].stream), goldenSha256(c.language, c.version));
+    }
+}
+
+// The size echo is a 4-byte read in the firmware profile: 2,000 ms per byte
+// plus 1,000 ms. Wine's own start adds a little on top.
+TEST_F(WineCliTest, SilentInstrumentAtTheSizeEchoEndsTheRunAfterNineSeconds) {
+    const fs::path file = writeFile("firmware.bin", sampleBytes(100));
+    sim::Script script;
+    script.echo = sim::EchoFault::Silent;
+    sim::SimulatedInstrument instrument(script);
+    pointPortAt(port(), instrument.devicePath());
+
+    const CliRun run = runCli({"firmware", "--port", port(), windowsPath(file)});
+    std::cout << "silent size echo: run ended after " << run.elapsed.count() << " ms\n";
+    ASSERT_TRUE(run.finished) << "no end after " << run.elapsed.count() << " ms";
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "Com Port Read Error: Read File Size From Vantrex!\n");
+    EXPECT_GE(run.elapsed, milliseconds(9000));
+    EXPECT_LT(run.elapsed, milliseconds(13000));
+    EXPECT_TRUE(instrument.sessions().at(0).stream.empty());
+}
+
+TEST_F(WineCliTest, VanishedLineMidStreamEndsTheRunAtOnce) {
+    const fs::path file = writeFile("firmware.bin", sampleBytes(300000));
+    sim::Script script;
+    script.hangUpAfterStreamBytes = 1500;
+    sim::SimulatedInstrument instrument(script);
+    pointPortAt(port(), instrument.devicePath());
+
+    const CliRun run = runCli({"firmware", "--port", port(), windowsPath(file)}, seconds(20));
+    ASSERT_TRUE(run.finished) << "no end after " << run.elapsed.count() << " ms";
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "Com Write Error: *.Bin File Transmit\n");
+    EXPECT_TRUE(instrument.hungUp());
+}
+
+// Wine's serial driver always accepts the queue sizes, always reports total
+// time-outs and always takes the time-outs, so the failures of SetupComm,
+// GetCommProperties, the PCF_TOTALTIMEOUTS bit and SetCommTimeouts are covered
+// against the fake driver only. A busy port cannot be shown here either: Wine
+// does not open COM ports exclusively.
+TEST_F(WineCliTest, OpenFailuresEndTheRunWithTheirMessages) {
+    const fs::path file = writeFile("firmware.bin", sampleBytes(10));
+    struct Case {
+        const char* name;
+        fs::path device;
+        std::string firmwareErr;
+        std::string languageErr;
+    };
+    const Case cases[] = {
+        // CreateFileA refuses a folder.
+        {"no device", folder_, "Error: Com Port Init Error!\n",
+         "Com Initialization: Com Open Error\n"},
+        // Opens, but GetCommState finds no serial line.
+        {"not a serial line", "/dev/null",
+         "Com Initialization: Com Communication Parameter Set Error\nError: Com Port Init Error!\n",
+         "Com Initialization: Com Communication Parameter Set Error\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pointPortAt(port(), c.device);
+        const CliRun firmware = runCli({"firmware", "--port", port(), windowsPath(file)});
+        ASSERT_TRUE(firmware.finished);
+        EXPECT_EQ(firmware.exitCode, 1);
+        EXPECT_EQ(firmware.err, c.firmwareErr);
+        const CliRun language = runCli({"language", "--port", port(), "--language", "zh"});
+        ASSERT_TRUE(language.finished);
+        EXPECT_EQ(language.exitCode, 1);
+        EXPECT_EQ(language.err, c.languageErr);
+    }
+}
+
+// The pack command of the .exe builds the same bytes as the Linux build for
+// every pair the tool can send.
+TEST_F(WineCliTest, PackImagesEqualTheGoldenTable) {
+    const auto packs = goldenPacks();
+    ASSERT_EQ(packs.size(), 23u);
+    for (const GoldenPack& pack : packs) {
+        SCOPED_TRACE(pack.language + " " + std::to_string(pack.version));
+        const fs::path output = folder_ / (pack.language + std::to_string(pack.version) + ".bin");
+        const CliRun run = runCli({"pack", "--language", pack.language, "--pack-version",
+                                   std::to_string(pack.version), "--output", windowsPath(output)});
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        std::ifstream in(output, std::ios::binary);
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                              std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes.size(), 65536u);
+        EXPECT_EQ(testing::sha256Hex(bytes), pack.sha256);
+    }
+}
+
+}  // namespace
+}  // namespace otdr
