@@ -1,5 +1,7 @@
 #include "SentHost.h"
 
+#include "Utf16.h"
+
 namespace otdr {
 
 void SentHost::send(const WorkerCall& call) {
@@ -46,8 +48,11 @@ void SentHost::setStatusText(StatusLineId line, const std::string& text) {
     send([&](WorkerHost& host) { host.setStatusText(line, text); });
 }
 
+// The box runs in the worker's thread, owned by the window, so the window's
+// thread goes on serving the other run's calls while it is open.
 void SentHost::showMessage(const std::string& text, const std::string& caption) {
-    send([&](WorkerHost& host) { host.showMessage(text, caption); });
+    ::MessageBoxW(::IsWindow(window_) ? window_ : nullptr, utf16(text).c_str(),
+                  utf16(caption).c_str(), MB_OK);
 }
 
 }  // namespace otdr

@@ -15,8 +15,9 @@ using WorkerCall = std::function<void(WorkerHost&)>;
 
 // What a worker thread holds of the window: each call is sent to the window
 // and returns once the window's thread has carried it out, also while that
-// thread runs a nested modal loop. A window that is gone answers nothing:
-// no selection and an empty path.
+// thread runs a nested modal loop; a message box is shown by the worker's
+// thread itself, owned by the window, and returns when dismissed. A window
+// that is gone answers nothing: no selection and an empty path.
 class SentHost final : public WorkerHost {
   public:
     explicit SentHost(HWND window) : window_(window) {}

@@ -66,6 +66,26 @@ HWND findWindow(DWORD processId, const std::wstring& caption) {
     return search.found;
 }
 
+std::wstring visibleCaptions(DWORD processId) {
+    struct Listing {
+        DWORD processId;
+        std::wstring captions;
+    } listing{processId, L""};
+    ::EnumWindows(
+        [](HWND window, LPARAM parameter) -> BOOL {
+            auto* l = reinterpret_cast<Listing*>(parameter);
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(window, &owner);
+            if (owner == l->processId && ::IsWindowVisible(window)) {
+                l->captions += L"[" + windowText(window) + L": " +
+                               windowText(::GetDlgItem(window, 0xFFFF)) + L"] ";
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&listing));
+    return listing.captions;
+}
+
 HWND waitForWindow(DWORD processId, const std::wstring& caption, std::chrono::milliseconds limit) {
     HWND window = nullptr;
     waitFor([&] { return (window = findWindow(processId, caption)) != nullptr; }, limit);

@@ -24,6 +24,8 @@ std::wstring className(HWND window);
 
 // A top-level window of this caption that belongs to the process.
 HWND findWindow(DWORD processId, const std::wstring& caption);
+// Captions of the process's visible top-level windows, for failure reports.
+std::wstring visibleCaptions(DWORD processId);
 HWND waitForWindow(DWORD processId, const std::wstring& caption,
                    std::chrono::milliseconds limit = 20s);
 

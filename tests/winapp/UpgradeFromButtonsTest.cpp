@@ -113,15 +113,16 @@ TEST_F(UpgradeFromButtons, LanguageUpgradeEndsWithItsSuccessTextAndTheWindowStay
     HWND help = desktop::waitForWindow(program.processId(), L"Vantrex Download Tool Help");
     ASSERT_NE(help, nullptr);
     const int underHelp = barPosition(dialog, ids::kLanguageProgress);
-    EXPECT_TRUE(desktop::waitFor([&] {
-        return barPosition(dialog, ids::kLanguageProgress) > underHelp ||
-               status(dialog, ids::kLanguageStatus) == L"Program Flash Ok!";
-    }));
+    ASSERT_NE(status(dialog, ids::kLanguageStatus), L"Program Flash Ok!") << "the run ended early";
+    EXPECT_TRUE(
+        desktop::waitFor([&] { return barPosition(dialog, ids::kLanguageProgress) > underHelp; }));
     desktop::click(help, IDOK);
     ASSERT_TRUE(desktop::waitFor([&] { return !::IsWindow(help); }));
 
     EXPECT_TRUE(desktop::waitFor(
-        [&] { return status(dialog, ids::kLanguageStatus) == L"Program Flash Ok!"; }, 60s));
+        [&] { return status(dialog, ids::kLanguageStatus) == L"Program Flash Ok!"; }, 60s))
+        << testing::PrintToString(status(dialog, ids::kLanguageStatus)) << " "
+        << testing::PrintToString(desktop::visibleCaptions(program.processId()));
     EXPECT_FALSE(program.hasExited());
 }
 

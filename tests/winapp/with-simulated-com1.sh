@@ -10,7 +10,8 @@ shift 2
 "$wine_run" cmd /c exit </dev/null >/dev/null 2>&1  # the prefix and its port links
 link=$("$wine_run" --port-link COM1)
 device=$(mktemp)
-"$sim" --link "$link" >"$device" &
+# Slow flash reports keep a run going long enough to be watched mid-way.
+"$sim" --link "$link" --progress 0,20@800,40@800,60@800,80@800,100@800 >"$device" &
 instrument=$!
 trap 'kill "$instrument" 2>/dev/null; wait "$instrument" 2>/dev/null; rm -f "$device"' EXIT
 for _ in $(seq 100); do
