@@ -23,4 +23,11 @@ for _ in $(seq 100); do
 done
 [[ -s $displayfile ]] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$displayfile")"
+# No window manager runs here: Wine draws the caption bars itself.
+if [[ ! -f $WINEPREFIX/.otdr-decorated ]]; then
+    "$here/scripts/wine-run.sh" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f \
+        </dev/null >/dev/null 2>&1
+    "$here/scripts/wine-run.sh" --stop-server
+    touch "$WINEPREFIX/.otdr-decorated"
+fi
 "$@"

@@ -83,6 +83,9 @@ TEST_F(UpgradeFromButtons, FirmwareUpgradeEndsWithItsSuccessText) {
               L"Transfer File...      File Size: 60000 bytes");
     EXPECT_EQ(status(dialog, ids::kLanguageStatus), L"");
     if (const char* picture = std::getenv("OTDR_WINAPP_SCREENSHOT")) {
+        desktop::waitFor([&] {
+            return barPosition(dialog, ids::kFirmwareProgress) >= kFirmwareBytes / 2;
+        });
         EXPECT_TRUE(desktop::saveWindowPicture(dialog, picture));
     }
 
