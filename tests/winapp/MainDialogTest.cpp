@@ -41,6 +41,19 @@ std::wstring listEntry(HWND dialog, int listId, int position) {
     return text;
 }
 
+std::string resourceText(const std::filesystem::path& program, int id, int type) {
+    HMODULE exe = ::LoadLibraryExW(program.c_str(), nullptr,
+                                   LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (!exe) return {};
+    std::string text;
+    if (HRSRC found = ::FindResourceW(exe, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(type))) {
+        const auto* bytes = static_cast<const char*>(::LockResource(::LoadResource(exe, found)));
+        text.assign(bytes, ::SizeofResource(exe, found));
+    }
+    ::FreeLibrary(exe);
+    return text;
+}
+
 std::wstring controlText(HWND dialog, int id) {
     return desktop::windowText(::GetDlgItem(dialog, id));
 }
@@ -125,7 +138,7 @@ TEST_F(MainDialog, StartsWithCom1TheFirstPairAndEmptyLines) {
 
 // Wine answers WM_GETICON only inside the program, so the icon is looked
 // for where the window takes it from: the program's resources.
-TEST_F(MainDialog, ProgramCarriesIcon128AndVersion160) {
+TEST_F(MainDialog, ProgramCarriesIcon128Version160AndItsManifest) {
     HMODULE exe = ::LoadLibraryExW(program.path().c_str(), nullptr,
                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(exe, nullptr);
@@ -155,6 +168,11 @@ TEST_F(MainDialog, ProgramCarriesIcon128AndVersion160) {
     ASSERT_TRUE(::VerQueryValueW(version.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
     EXPECT_EQ(HIWORD(fixed->dwFileVersionMS), 1);
     EXPECT_EQ(LOWORD(fixed->dwFileVersionMS), 60);
+
+    const std::string manifest = resourceText(program.path(), 1, 24);  // RT_MANIFEST
+    EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
+              std::string::npos);
+    EXPECT_NE(manifest.find("PerMonitorV2"), std::string::npos);
 }
 
 TEST_F(MainDialog, EnterOpensHelpEscapeClosesItThenEndsTheProgram) {
@@ -200,6 +218,9 @@ TEST_F(MainDialog, WindowMenuCommandOpensTheAboutBox) {
     desktop::pressKey(about, VK_RETURN);
     EXPECT_TRUE(desktop::waitFor([&] { return !::IsWindow(about); }));
     EXPECT_FALSE(program.hasExited());
+
+    desktop::click(dialog, ids::kCancel);  // "Exit"
+    EXPECT_TRUE(program.waitForExit());
 }
 
 struct RefusalCase {

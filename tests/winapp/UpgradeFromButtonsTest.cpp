@@ -61,7 +61,8 @@ class UpgradeFromButtons : public testing::Test {
 };
 
 TEST_F(UpgradeFromButtons, FirmwareUpgradeEndsWithItsSuccessText) {
-    const std::filesystem::path file = program.path().parent_path() / L"firmware.bin";
+    // A name beyond ASCII travels as UTF-8 inside and as UTF-16 to the system.
+    const std::filesystem::path file = program.path().parent_path() / L"固件 firmware.bin";
     {
         std::ofstream out(file, std::ios::binary);
         const std::vector<char> image(kFirmwareBytes, '\x5a');
@@ -83,9 +84,8 @@ TEST_F(UpgradeFromButtons, FirmwareUpgradeEndsWithItsSuccessText) {
               L"Transfer File...      File Size: 60000 bytes");
     EXPECT_EQ(status(dialog, ids::kLanguageStatus), L"");
     if (const char* picture = std::getenv("OTDR_WINAPP_SCREENSHOT")) {
-        desktop::waitFor([&] {
-            return barPosition(dialog, ids::kFirmwareProgress) >= kFirmwareBytes / 2;
-        });
+        desktop::waitFor(
+            [&] { return barPosition(dialog, ids::kFirmwareProgress) >= kFirmwareBytes / 2; });
         EXPECT_TRUE(desktop::saveWindowPicture(dialog, picture));
     }
 
@@ -127,6 +127,14 @@ TEST_F(UpgradeFromButtons, LanguageUpgradeEndsWithItsSuccessTextAndTheWindowStay
         << testing::PrintToString(status(dialog, ids::kLanguageStatus)) << " "
         << testing::PrintToString(desktop::visibleCaptions(program.processId()));
     EXPECT_FALSE(program.hasExited());
+}
+
+TEST_F(UpgradeFromButtons, LanguageListWithTypedTextIsRefusedWithNothingSent) {
+    ::SetDlgItemTextW(dialog, ids::kLanguageList, L"English & Klingon");
+    desktop::click(dialog, ids::kLanguageDownload);
+    EXPECT_EQ(answerMessage(program.processId(), L"Language Version"),
+              L"No language selected! Choose a language pair in the language list.");
+    EXPECT_EQ(status(dialog, ids::kLanguageStatus), L"");
 }
 
 }  // namespace
