@@ -7,6 +7,10 @@ namespace otdr {
 // system's code page reaches the program intact.
 void prepareConsole(int& argc, char**& argv);
 
+// Gives the console back as prepareConsole found it. Runs by itself at a
+// normal exit; a program ended at once must call it first.
+void restoreConsole();
+
 // True when standard error is an interactive console or terminal, where a
 // progress bar can be redrawn in place.
 bool standardErrorIsTerminal();

@@ -6,6 +6,8 @@ namespace otdr {
 
 void prepareConsole(int&, char**&) {}
 
+void restoreConsole() {}
+
 bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) != 0; }
 
 }  // namespace otdr

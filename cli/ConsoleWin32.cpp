@@ -2,6 +2,8 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -29,16 +31,31 @@ Utf8Arguments& utf8Arguments() {
     return arguments;
 }
 
+// The console is the shell's too; it gets its code page and mode back.
+UINT shellOutputCodePage = 0;
+DWORD shellErrorMode = 0;
+bool errorModeChanged = false;
+
+// Text still buffered is UTF-8 and must reach the console as such. Only
+// here: a Ctrl+C thread must not wait for a lock the run may hold.
+void restoreAtExit() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    restoreConsole();
+}
+
 }  // namespace
 
 void prepareConsole(int& argc, char**& argv) {
+    shellOutputCodePage = ::GetConsoleOutputCP();
     ::SetConsoleOutputCP(CP_UTF8);
     // The progress bar redraws its line with terminal escapes.
     const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
-    DWORD mode = 0;
-    if (::GetConsoleMode(err, &mode)) {
-        ::SetConsoleMode(err, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    if (::GetConsoleMode(err, &shellErrorMode)) {
+        errorModeChanged =
+            ::SetConsoleMode(err, shellErrorMode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
     }
+    std::atexit(restoreAtExit);
 
     int count = 0;
     wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
@@ -53,6 +70,11 @@ void prepareConsole(int& argc, char**& argv) {
 }
 
 // A console too old for terminal escapes gets no bar rather than garbage.
+void restoreConsole() {
+    if (shellOutputCodePage != 0) ::SetConsoleOutputCP(shellOutputCodePage);
+    if (errorModeChanged) ::SetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), shellErrorMode);
+}
+
 bool standardErrorIsTerminal() {
     DWORD mode = 0;
     return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0 &&

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "Console.h"
 #include "Interrupt.h"
 
 namespace otdr {
@@ -19,6 +20,7 @@ BOOL WINAPI onConsoleControl(DWORD event) {
             DWORD written = 0;
             ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), kInterruptedLine,
                         sizeof kInterruptedLine - 1, &written, nullptr);
+            restoreConsole();
             ::TerminateProcess(::GetCurrentProcess(), 1);
             return TRUE;
         }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the tests and the demo need,
 # and only when one of them is missing, so a prepared machine starts at once.
+# With "windows": the cross build for Windows and its tests under Wine.
 set -euo pipefail
 
 packages=(
@@ -10,8 +11,10 @@ packages=(
     googletest libgtest-dev
     unifont zlib1g-dev
     fonts-wqy-zenhei
-    xvfb
 )
+if [[ ${1:-} == windows ]]; then
+    packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 xvfb)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <sstream>
@@ -49,8 +50,10 @@ struct CliRun {
 };
 
 // Runs the .exe under Wine with a deadline, so a hang fails the test
-// instead of stalling the suite.
-CliRun runCli(const std::vector<std::string>& args, seconds limit = seconds(30)) {
+// instead of stalling the suite. Ctrl+C reaches it (Wine turns SIGINT into
+// the console's Ctrl+C) once interruptWhen says so.
+CliRun runCli(const std::vector<std::string>& args, seconds limit = seconds(30),
+              const std::function<bool()>& interruptWhen = {}) {
     std::vector<std::string> argv = {environment("OTDR_WINE_RUN"), environment("OTDR_CLI_EXE")};
     argv.insert(argv.end(), args.begin(), args.end());
 
@@ -96,8 +99,13 @@ CliRun runCli(const std::vector<std::string>& args, seconds limit = seconds(30))
     int status = 0;
     bool exited = false;
     const Clock::time_point deadline = start + limit;
+    bool interrupted = false;
     while (!exited && Clock::now() < deadline) {
         if (::poll(fds, 2, 20) > 0) drain();
+        if (interruptWhen && !interrupted && interruptWhen()) {
+            ::kill(child, SIGINT);
+            interrupted = true;
+        }
         exited = ::waitpid(child, &status, WNOHANG) == child;
     }
     if (!exited) {
@@ -241,6 +249,22 @@ TEST_F(WineCliTest, FirmwareUpgradeArrivesByteExact) {
     EXPECT_EQ(instrument.received(), firmwareWire(firmware));
 }
 
+// Only a file on disk is firmware; a device would block the read or feed it
+// endless bytes.
+TEST_F(WineCliTest, FirmwareThatIsNoFileIsRefusedBeforeThePortOpens) {
+    sim::SimulatedInstrument instrument;
+    pointPortAt(port(), instrument.devicePath());
+    for (const std::string& path : {windowsPath(folder_), windowsPath(folder_ / "missing.bin"),
+                                    std::string("CON"), std::string("NUL")}) {
+        SCOPED_TRACE(path);
+        const CliRun run = runCli({"firmware", "--port", port(), path}, seconds(20));
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "Error: File read error!\n");
+    }
+    EXPECT_TRUE(instrument.received().empty());
+}
+
 TEST_F(WineCliTest, PortsFromCom10UpOpenInTheDeviceNamespace) {
     const auto firmware = sampleBytes(300);
     const fs::path file = writeFile("small.bin", firmware);
@@ -300,6 +324,24 @@ TEST_F(WineCliTest, SilentInstrumentAtTheSizeEchoEndsTheRunAfterNineSeconds) {
     EXPECT_GE(run.elapsed, milliseconds(9000));
     EXPECT_LT(run.elapsed, milliseconds(13000));
     EXPECT_TRUE(instrument.sessions().at(0).stream.empty());
+}
+
+TEST_F(WineCliTest, CtrlCEndsARunAtOnce) {
+    const fs::path file = writeFile("firmware.bin", sampleBytes(100));
+    sim::Script script;
+    script.echo = sim::EchoFault::Silent;
+    sim::SimulatedInstrument instrument(script);
+    pointPortAt(port(), instrument.devicePath());
+
+    // Interrupted while waiting for the size echo, which would take 9 s.
+    const CliRun run = runCli({"firmware", "--port", port(), windowsPath(file)}, seconds(20),
+                              [&] { return instrument.received().size() >= 12; });
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err,
+              "\nInterrupted: Upgrade stopped by the user. The port is closed; run the upgrade "
+              "again before using the instrument.\n");
+    EXPECT_LT(run.elapsed, milliseconds(6000));
 }
 
 TEST_F(WineCliTest, VanishedLineMidStreamEndsTheRunAtOnce) {
