@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "ListField.h"
+
 namespace otdr {
 namespace {
 
@@ -16,8 +18,13 @@ int toInt(std::uint32_t value) {
 
 int selectedPosition(const QComboBox& list) {
     const int position = list.currentIndex();
-    if (position < 0 || list.currentText() != list.itemText(position)) return -1;
-    return position;
+    return selectedListPosition(position, list.currentText().toStdString(),
+                                list.itemText(position).toStdString());
+}
+
+std::string selectedPortName(const QComboBox& list) {
+    return portNameForField(selectedPosition(list), list.currentText().toStdString(),
+                            TypedPortNames::DevicePaths);
 }
 
 void setBarRange(QProgressBar& bar, std::uint32_t upper) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class QComboBox;
 class QProgressBar;
@@ -10,6 +11,10 @@ namespace otdr {
 // The selected position of an editable list: -1 once the user has typed
 // something in its field that is not the selected entry.
 int selectedPosition(const QComboBox& list);
+
+// The port the port list names: its entry, or a device path or one of the
+// entries' names typed into its field; empty when it names none.
+std::string selectedPortName(const QComboBox& list);
 
 // Range 0..upper. The position is kept inside the new range instead of being
 // reset, and an empty range shows an empty bar rather than a busy one.

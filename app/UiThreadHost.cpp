@@ -32,6 +32,12 @@ int UiThreadHost::selectedLanguagePosition() {
     return position;
 }
 
+std::string UiThreadHost::selectedPortName() {
+    std::string name;
+    onWindowThread([&](WorkerHost& host) { name = host.selectedPortName(); });
+    return name;
+}
+
 std::string UiThreadHost::firmwarePath() {
     std::string path;
     onWindowThread([&](WorkerHost& host) { path = host.firmwarePath(); });

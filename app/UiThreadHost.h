@@ -20,6 +20,7 @@ class UiThreadHost final : public WorkerHost {
 
     int selectedPortPosition() override;
     int selectedLanguagePosition() override;
+    std::string selectedPortName() override;
     std::string firmwarePath() override;
     void setProgressRange32(ProgressBarId bar, std::uint32_t upper) override;
     void setProgressRange100(ProgressBarId bar) override;

@@ -75,6 +75,11 @@ int UpgradeDialog::selectedLanguagePosition() {
     return selectedPosition(*languageList_);
 }
 
+std::string UpgradeDialog::selectedPortName() {
+    Q_ASSERT(QThread::currentThread() == thread());
+    return otdr::selectedPortName(*portList_);
+}
+
 std::string UpgradeDialog::firmwarePath() {
     Q_ASSERT(QThread::currentThread() == thread());
     return QFile::encodeName(firmwarePath_).toStdString();

@@ -144,6 +144,37 @@ TEST(MainDialog, TypingInAListLeavesItWithoutSelection) {
     EXPECT_EQ(t.dialog->selectedPortPosition(), 1);
 }
 
+TEST(MainDialog, PortFieldTakesATypedPortName) {
+    struct TypedCase {
+        const char* typed;
+        const char* port;  // empty: the worker refuses to start
+    };
+    const TypedCase cases[] = {
+        {" com3 ", "COM3"},
+        {"COM12", ""},  // no device stands for it here
+        {"/dev/ttyUSB0", "/dev/ttyUSB0"},
+        {"/dev/ttyACM0", "/dev/ttyACM0"},
+        {"COM2", "COM2"},  // typed, not chosen from the list
+        {"", ""},
+        {"   ", ""},
+        {"USB0", ""},
+        {"COM0", ""},
+        {"dev/ttyUSB0", ""},
+        {"/dev/tty USB0", ""},
+    };
+    TestDialog t;
+    auto* ports = t.control<QComboBox>(ids::kPortList);
+    EXPECT_EQ(t.dialog->selectedPortName(), "COM1");
+    for (const TypedCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ports->lineEdit()->setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(t.dialog->selectedPortName(), c.port);
+    }
+    ports->setCurrentIndex(3);
+    EXPECT_EQ(t.dialog->selectedPortName(), "COM4");
+    EXPECT_EQ(ports->count(), 4);
+}
+
 TEST(MainDialog, EnterOutsideAPushButtonOpensHelpAndTheDialogStays) {
     for (int id : {ids::kPathEdit, ids::kPortList, ids::kLanguageList}) {
         SCOPED_TRACE(id);

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -131,6 +132,24 @@ TEST_F(SimulatorFromWindow, LanguageUpgradeOfTheSelectedPair) {
     ASSERT_EQ(instrument->sessions().size(), 1u);
     EXPECT_EQ(instrument->sessions()[0].stream,
               std::vector<std::uint8_t>(expected.bytes().begin(), expected.bytes().end()));
+}
+
+TEST_F(SimulatorFromWindow, LanguageUpgradeThroughATypedDevicePath) {
+    otdr::sim::Script script;
+    script.packVersion = 100;
+    open(script);
+    // COM2 would reach the instrument too; the typed path must be what counts.
+    ::unsetenv("OTDR_UPGRADE_COM2");
+    control<QComboBox>(ids::kPortList)
+        ->lineEdit()
+        ->setText(QString::fromStdString(" " + instrument->devicePath() + " "));
+
+    control<QPushButton>(ids::kLanguageDownload)->click();
+    ASSERT_TRUE(waitForRunToEnd());
+
+    EXPECT_EQ(control<QLabel>(ids::kLanguageStatus)->text(), "Program Flash Ok!");
+    ASSERT_EQ(instrument->sessions().size(), 1u);
+    EXPECT_EQ(instrument->sessions()[0].stream.size(), 65536u);
 }
 
 }  // namespace

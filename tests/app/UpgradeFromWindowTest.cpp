@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -176,6 +177,18 @@ TEST_F(FirmwareFromWindow, SecondStartIsRefusedAndLeavesTheRunAlone) {
     EXPECT_EQ(firmware(), (BarAndLine{100, 100, kFlashOk}));
     EXPECT_EQ(t.instrument.received().size(), 12u + kFileSize);
     EXPECT_EQ(shown.size(), 1u);
+}
+
+TEST_F(FirmwareFromWindow, UnusablePortNameIsRefusedBeforeThePortIsTouched) {
+    t.control<QComboBox>(ids::kPortList)->lineEdit()->setText("USB0");
+    download();
+    ASSERT_TRUE(waitForRunsToEnd());
+    EXPECT_EQ(t.instrument.opens(), 0);
+    // The port's refusal, then the firmware worker's own word on the port.
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].caption, "Com Initialization");
+    EXPECT_TRUE(shown[0].text.startsWith("No COM port selected!"));
+    EXPECT_EQ(shown[1], message("Error", "Com Port Init Error!"));
 }
 
 TEST_F(FirmwareFromWindow, ClosingIsRefusedWhileARunIsActive) {
