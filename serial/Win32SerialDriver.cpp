@@ -102,12 +102,34 @@ class Win32SerialDevice final : public SerialDevice {
     bool haveDcb_ = false;
 };
 
+OpenFailure failureFor(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return OpenFailure::Missing;
+        // Windows answers an open of a COM port that another program holds
+        // with "access denied".
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+            return OpenFailure::Busy;
+        default:
+            return OpenFailure::Other;
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<SerialDevice> Win32SerialDriver::open(const std::string& devicePath) {
     const HANDLE handle = ::CreateFileA(devicePath.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
                                         nullptr, OPEN_EXISTING, 0, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    if (handle == INVALID_HANDLE_VALUE) {
+        lastFailure_ = failureFor(::GetLastError());
+        return nullptr;
+    }
+    lastFailure_ = OpenFailure::None;
+    // What the instrument sent after an interrupted run may still wait in
+    // an adapter's queue; it must not be taken for this run's answer.
+    ::PurgeComm(handle, PURGE_RXCLEAR);
     return std::make_unique<Win32SerialDevice>(handle);
 }
 

@@ -10,6 +10,10 @@ namespace otdr {
 class Win32SerialDriver final : public SerialDriver {
   public:
     std::unique_ptr<SerialDevice> open(const std::string& devicePath) override;
+    OpenFailure lastOpenFailure() const override { return lastFailure_; }
+
+  private:
+    OpenFailure lastFailure_ = OpenFailure::None;
 };
 
 }  // namespace otdr

@@ -364,6 +364,7 @@ TEST_F(WineCliTest, VanishedLineMidStreamEndsTheRunAtOnce) {
 // against the fake driver only. A busy port cannot be shown here either: Wine
 // does not open COM ports exclusively.
 TEST_F(WineCliTest, OpenFailuresEndTheRunWithTheirMessages) {
+    const std::string kBusyHint = " is in use by another program; close it and try again.\n";
     const fs::path file = writeFile("firmware.bin", sampleBytes(10));
     struct Case {
         const char* name;
@@ -372,9 +373,10 @@ TEST_F(WineCliTest, OpenFailuresEndTheRunWithTheirMessages) {
         std::string languageErr;
     };
     const Case cases[] = {
-        // CreateFileA refuses a folder.
-        {"no device", folder_, "Error: Com Port Init Error!\n",
-         "Com Initialization: Com Open Error\n"},
+        // CreateFileA refuses a folder with "access denied", which is how
+        // Windows answers for a port that another program holds.
+        {"no device", folder_, "Error: Com Port Init Error!\nHint: " + port() + kBusyHint,
+         "Com Initialization: Com Open Error\nHint: " + port() + kBusyHint},
         // Opens, but GetCommState finds no serial line.
         {"not a serial line", "/dev/null",
          "Com Initialization: Com Communication Parameter Set Error\nError: Com Port Init Error!\n",
@@ -392,6 +394,17 @@ TEST_F(WineCliTest, OpenFailuresEndTheRunWithTheirMessages) {
         EXPECT_EQ(language.exitCode, 1);
         EXPECT_EQ(language.err, c.languageErr);
     }
+}
+
+// A COM name with no port behind it gets the worker's message and one line
+// that says so; COM31 is beyond the names Wine is given here.
+TEST_F(WineCliTest, MissingPortIsNamedAfterTheMessage) {
+    const CliRun run = runCli({"language", "--port", "COM31", "--language", "zh"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err,
+              "Com Initialization: Com Open Error\nHint: COM31 (\\\\.\\COM31) does not exist; "
+              "'otdr-upgrade-cli ports' lists the serial devices present.\n");
 }
 
 // The pack command of the .exe builds the same bytes as the Linux build for
