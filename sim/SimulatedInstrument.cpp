@@ -17,8 +17,6 @@ namespace {
 constexpr std::string_view kFirmwarePassword = "mivokart";
 constexpr std::string_view kLanguagePassword = "tarvelo3";
 constexpr std::size_t kPasswordBytes = 8;
-// A run whose tool goes quiet this long mid-step is over.
-constexpr auto kSessionIdleLimit = std::chrono::milliseconds(2000);
 // A password that follows this much silence within a run starts a new run:
 // the tool that sent it has given up on the old one. A tool in the middle
 // of a run writes its bytes back to back.
@@ -119,7 +117,7 @@ std::size_t SimulatedInstrument::readExact(std::uint8_t* buffer, std::size_t cou
     auto lastByte = Clock::now();
     while (got < count) {
         if (stopping_) break;
-        if (withinSession && Clock::now() - lastByte > kSessionIdleLimit) break;
+        if (withinSession && Clock::now() - lastByte > script_.sessionIdleLimit) break;
         const auto chunk = line_->receive(buffer + got, count - got, kPollSlice);
         if (!chunk) break;
         if (chunk->bytes == 0) continue;

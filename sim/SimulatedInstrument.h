@@ -42,6 +42,9 @@ struct Script {
     // the tool keeps the line fed, idle time when it does not, and no
     // making up for idle time afterwards.
     bool pacedAtLineRate = false;
+
+    // A run whose tool goes quiet this long in the middle of a step is over.
+    std::chrono::milliseconds sessionIdleLimit{2000};
 };
 
 enum class Upgrade { None, Firmware, Language };

@@ -74,9 +74,14 @@ int main(int argc, char** argv) {
                        : std::string("16 hex digits expected");
         });
     app.add_option("--hang-up-after", hangUpAfter, "Hang up after this many data bytes");
+    int idleLimitMs = static_cast<int>(script.sessionIdleLimit.count());
+    app.add_option("--idle-limit", idleLimitMs,
+                   "End a run when the tool is quiet this many ms mid-step (default 2000)")
+        ->check(CLI::PositiveNumber);
     app.add_option("--link", link, "Also make this symbolic link to the device");
     app.add_option("--record", record, "On exit, write every byte received to this file");
     CLI11_PARSE(app, argc, argv);
+    script.sessionIdleLimit = std::chrono::milliseconds(idleLimitMs);
 
     const std::pair<const char*, EchoFault> echoes[] = {{"ok", EchoFault::None},
                                                         {"ff", EchoFault::AllFF},

@@ -76,6 +76,35 @@ TEST(SimulatorNewRun, APasswordAfterAQuietSpellStartsANewRun) {
     }
 }
 
+// A tool that stalls in the middle of a stream for longer than the
+// instrument waits has lost its run; a shorter stall is only a pause.
+TEST(SimulatorNewRun, AStallLongerThanTheIdleLimitEndsTheRun) {
+    struct Case {
+        milliseconds idleLimit;
+        bool runGoesOn;
+    };
+    const milliseconds stall{300};
+    for (const Case c : {Case{milliseconds(100), false}, Case{milliseconds(1500), true}}) {
+        SCOPED_TRACE(c.idleLimit.count());
+        sim::Script script;
+        script.sessionIdleLimit = c.idleLimit;
+        sim::SimulatedInstrument instrument(script);
+        ToolSide tool(instrument.devicePath());
+        ASSERT_TRUE(tool.isOpen());
+        tool.openRun("mivokart", 20);
+        ASSERT_EQ(tool.receive(4, kReplyLimit), bigEndianBytes(20));
+        tool.send(dataBytes(10, 1));
+        std::this_thread::sleep_for(stall);
+        tool.send(dataBytes(10, 11));
+
+        EXPECT_EQ(tool.receive(1, kReplyLimit) == std::vector<std::uint8_t>{100}, c.runGoesOn);
+        const auto sessions = instrument.sessions();
+        ASSERT_EQ(sessions.size(), 1u);
+        EXPECT_EQ(sessions[0].complete, c.runGoesOn);
+        EXPECT_EQ(sessions[0].stream.size(), c.runGoesOn ? 20u : 10u);
+    }
+}
+
 TEST(SimulatorNewRun, ALanguagePasswordAfterAQuietSpellStartsALanguageRun) {
     sim::SimulatedInstrument instrument;
     ToolSide tool(instrument.devicePath());

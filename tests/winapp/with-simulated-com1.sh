@@ -10,8 +10,11 @@ shift 2
 "$wine_run" cmd /c exit </dev/null >/dev/null 2>&1  # the prefix and its port links
 link=$("$wine_run" --port-link COM1)
 device=$(mktemp)
-# Slow flash reports keep a run going long enough to be watched mid-way.
-"$sim" --link "$link" --progress 0,20@800,40@800,60@800,80@800,100@800 >"$device" &
+# Slow flash reports keep a run going long enough to be watched mid-way. The
+# tests open the help box in the middle of a stream, and under Wine on a busy
+# machine that can hold the window's thread, and so the stream, for seconds.
+"$sim" --link "$link" --idle-limit 30000 --progress 0,20@800,40@800,60@800,80@800,100@800 \
+    >"$device" &
 instrument=$!
 trap 'kill "$instrument" 2>/dev/null; wait "$instrument" 2>/dev/null; rm -f "$device"' EXIT
 for _ in $(seq 100); do
