@@ -6,22 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "FailStep.h"
 #include "FuzzInput.h"
 #include "SerialDriver.h"
 
 namespace otdr::fuzz {
 
 // The platform step of opening a port that the input makes fail.
-enum class OpenFault : std::uint8_t {
-    None,
-    Open,
-    GetLineSettings,
-    SetLineSettings,
-    QueueSizes,
-    Properties,
-    NoTotalTimeouts,
-    Timeouts
-};
+using OpenFault = testing::FailStep;
 
 // What the worker got from one read call.
 struct ReadRecord {

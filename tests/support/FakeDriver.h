@@ -6,21 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "FailStep.h"
 #include "SerialDriver.h"
 
 namespace otdr::testing {
-
-// The platform steps of opening a port, each of which can be made to fail.
-enum class FailStep {
-    None,
-    Open,
-    GetLineSettings,
-    SetLineSettings,
-    QueueSizes,
-    Properties,
-    NoTotalTimeouts,
-    Timeouts
-};
 
 // An in-memory driver: reads come from `input` and run out of time at once
 // when it is empty; writes go to `written` unless the n-th write fails.
