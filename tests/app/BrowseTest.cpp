@@ -54,10 +54,19 @@ UiScript::Step answerFileDialog(FileDialogSeen& seen, const QString& name) {
                 dialog->selectedFiles()};
         if (name.isEmpty()) {
             dialog->reject();
-        } else {
-            dialog->selectFile(name);
-            static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides it
+            return true;
         }
+        // Typed as a user would: selectFile() leaves the name field alone
+        // whenever that field already has the focus, and whether it has
+        // depends on how soon the window became active.
+        auto* nameField = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!nameField) {
+            ADD_FAILURE() << "the file dialog has no name field";
+            dialog->reject();
+            return true;
+        }
+        nameField->setText(name);
+        static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides it
         return true;
     };
 }
