@@ -36,11 +36,8 @@ class PacingTest : public ::testing::Test {
         tool.openRun("mivokart", size);
         ASSERT_EQ(tool.receive(4, milliseconds(1000)), bigEndianBytes(size));
     }
-    // From now until the flash report arrives.
-    Clock::duration untilFlashReport() const {
-        const auto start = Clock::now();
+    void awaitFlashReport() const {
         EXPECT_EQ(tool.receive(1, milliseconds(2000)), std::vector<std::uint8_t>{100});
-        return Clock::now() - start;
     }
 
     sim::SimulatedInstrument instrument{paced()};
@@ -52,7 +49,7 @@ TEST_F(PacingTest, AStreamTakesItsLineTime) {
     openRun(kBytes);
     const auto start = Clock::now();
     tool.send(std::vector<std::uint8_t>(kBytes, 0x55));
-    untilFlashReport();
+    awaitFlashReport();
     const auto took = Clock::now() - start;
     const auto lineTime = kByteTime * kBytes;
     EXPECT_GE(ms(took), ms(lineTime));
@@ -73,7 +70,10 @@ TEST_F(PacingTest, AGapInTheStreamIsIdleTimeAndIsNotMadeUp) {
     std::this_thread::sleep_for(milliseconds(150));
     const auto secondHalf = Clock::now();
     tool.send(std::vector<std::uint8_t>(kHalf, 0x22));
-    const auto afterGap = untilFlashReport();
+    awaitFlashReport();
+    // Timed from before the send: a send slowed by a loaded machine would
+    // otherwise eat into the line time being measured.
+    const auto afterGap = Clock::now() - secondHalf;
 
     // The second half still takes its own line time.
     EXPECT_GE(ms(afterGap), ms(kByteTime * kHalf) * 0.95);
