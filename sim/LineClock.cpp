@@ -1,7 +1,5 @@
 #include "LineClock.h"
 
-#include <algorithm>
-
 namespace otdr::sim {
 
 LineClock::Batch LineClock::take(std::size_t count, Clock::time_point now, bool lineWasEmpty) {
@@ -16,7 +14,9 @@ LineClock::Batch LineClock::take(std::size_t count, Clock::time_point now, bool 
         // Bytes that waited while the receiver was late: the line kept
         // going only until the queue was full, then it stalled.
         const auto queueTime = byteTime_ * static_cast<long>(queueBytes_);
-        start = std::max(lineFree_, now - queueTime);
+        const auto earliest = std::max(lineFree_, noneBefore_);
+        start = std::max(earliest, now - queueTime);
+        idleBefore = earliest - lineFree_;
     }
     started_ = true;
     idle_ += idleBefore;

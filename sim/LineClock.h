@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 
@@ -26,6 +27,10 @@ class LineClock {
     // `lineWasEmpty` says that nothing was waiting when the receiver looked.
     Batch take(std::size_t count, Clock::time_point now, bool lineWasEmpty);
 
+    // The instrument replied at `when`; the tool sends nothing before it has
+    // the reply, so bytes found waiting later cannot have come before it.
+    void replied(Clock::time_point when) { noneBefore_ = std::max(noneBefore_, when); }
+
     // Idle time between the first batch and the last.
     Clock::duration idle() const { return idle_; }
     std::size_t queueBytes() const { return queueBytes_; }
@@ -35,6 +40,7 @@ class LineClock {
     std::size_t queueBytes_;
     bool started_ = false;
     Clock::time_point lineFree_{};
+    Clock::time_point noneBefore_{};
     Clock::duration idle_{0};
 };
 

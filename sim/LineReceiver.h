@@ -32,6 +32,11 @@ class LineReceiver {
 
     void close() { fd_ = -1; }
 
+    // The instrument is about to answer; see LineClock::replied.
+    void replying() {
+        if (clock_) clock_->replied(Clock::now());
+    }
+
     // Idle time of the paced line since it carried its first byte.
     Clock::duration idle() const { return clock_ ? clock_->idle() : Clock::duration{0}; }
 

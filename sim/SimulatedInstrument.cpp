@@ -179,6 +179,7 @@ void SimulatedInstrument::hangUp() {
 void SimulatedInstrument::answerFirmwareSize(std::uint32_t size) {
     std::uint8_t echo[4];
     putBigEndian(size, echo);
+    line_->replying();
     switch (script_.echo) {
         case EchoFault::None:
             sendAll(echo, 4);
@@ -201,6 +202,7 @@ void SimulatedInstrument::answerFirmwareSize(std::uint32_t size) {
 
 void SimulatedInstrument::answerLanguageSize() {
     std::uint8_t reply[16];
+    line_->replying();
     putBigEndian(script_.languageSizeField, reply);
     std::memcpy(reply + 4, script_.languageFiller, 8);
     putBigEndian(static_cast<std::uint32_t>(script_.packVersion), reply + 12);

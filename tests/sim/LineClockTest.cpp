@@ -67,5 +67,17 @@ TEST(LineClock, AReceiverFarBehindCatchesUpOneQueueOnly) {
          {});
 }
 
+TEST(LineClock, BytesFoundWaitingCameNoEarlierThanTheLastReply) {
+    // The tool waits for the reply, so the queue cannot have filled before
+    // it: the line was idle from the last byte in until the reply.
+    LineClock clock(kByte, kQueue);
+    clock.take(4, t0, true);  // through at 400 us
+    clock.replied(t0 + microseconds(1000));
+    const LineClock::Batch batch = clock.take(8, t0 + microseconds(1300), false);
+    EXPECT_EQ(batch.through - t0, microseconds(1800));
+    EXPECT_EQ(batch.idleBefore, microseconds(600));
+    EXPECT_EQ(clock.idle(), microseconds(600));
+}
+
 }  // namespace
 }  // namespace otdr::sim

@@ -20,6 +20,10 @@ constexpr auto kByteTime = sim::SimulatedInstrument::kByteTimeAtLineRate;
 // Room for a busy two-core machine on the slow side only: the line must
 // never be faster than its rate.
 constexpr milliseconds kLoadSlack{100};
+// Bytes the simulator finds already waiting are counted from its own reply,
+// as it cannot see when the tool wrote them; the tool wrote them a little
+// later, once it had the reply.
+constexpr milliseconds kToolReaction{5};
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -52,7 +56,7 @@ TEST_F(PacingTest, AStreamTakesItsLineTime) {
     awaitFlashReport();
     const auto took = Clock::now() - start;
     const auto lineTime = kByteTime * kBytes;
-    EXPECT_GE(ms(took), ms(lineTime));
+    EXPECT_GE(ms(took), ms(lineTime - kToolReaction));
     EXPECT_LE(ms(took), ms(lineTime + kLoadSlack));
 
     const auto sessions = instrument.reports();
