@@ -21,6 +21,7 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,6 +48,10 @@ struct CliRun {
     std::string out;
     std::string err;
     milliseconds elapsed{0};
+    // Wine's start-up can take seconds on a loaded machine; timings of the
+    // program itself are taken from these instead.
+    std::optional<Clock::time_point> firstError;   // stderr's first bytes came
+    std::optional<milliseconds> interruptToExit;   // from Ctrl+C to the exit
 };
 
 // Runs the .exe under Wine with a deadline, so a hang fails the test
@@ -79,6 +84,7 @@ CliRun runCli(const std::vector<std::string>& args, seconds limit = seconds(30),
     ::close(errPipe[1]);
 
     CliRun run;
+    Clock::time_point interruptedAt;
     pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
     std::string* sinks[2] = {&run.out, &run.err};
     const auto drain = [&] {
@@ -102,11 +108,16 @@ CliRun runCli(const std::vector<std::string>& args, seconds limit = seconds(30),
     bool interrupted = false;
     while (!exited && Clock::now() < deadline) {
         if (::poll(fds, 2, 20) > 0) drain();
+        if (!run.err.empty() && !run.firstError) run.firstError = Clock::now();
         if (interruptWhen && !interrupted && interruptWhen()) {
             ::kill(child, SIGINT);
             interrupted = true;
+            interruptedAt = Clock::now();
         }
         exited = ::waitpid(child, &status, WNOHANG) == child;
+    }
+    if (exited && interrupted) {
+        run.interruptToExit = std::chrono::duration_cast<milliseconds>(Clock::now() - interruptedAt);
     }
     if (!exited) {
         ::kill(-child, SIGKILL);
@@ -308,7 +319,8 @@ TEST_F(WineCliTest, LanguageUpgradesArriveByteExact) {
 }
 
 // The size echo is a 4-byte read in the firmware profile: 2,000 ms per byte
-// plus 1,000 ms. Wine's own start adds a little on top.
+// plus 1,000 ms, timed from the size's arrival to the error's. Both are seen
+// by polling every 20 ms.
 TEST_F(WineCliTest, SilentInstrumentAtTheSizeEchoEndsTheRunAfterNineSeconds) {
     const fs::path file = writeFile("firmware.bin", sampleBytes(100));
     sim::Script script;
@@ -316,13 +328,21 @@ TEST_F(WineCliTest, SilentInstrumentAtTheSizeEchoEndsTheRunAfterNineSeconds) {
     sim::SimulatedInstrument instrument(script);
     pointPortAt(port(), instrument.devicePath());
 
-    const CliRun run = runCli({"firmware", "--port", port(), windowsPath(file)});
-    std::cout << "silent size echo: run ended after " << run.elapsed.count() << " ms\n";
+    std::optional<Clock::time_point> sizeArrived;
+    const auto noteSize = [&] {
+        if (!sizeArrived && instrument.received().size() >= 12) sizeArrived = Clock::now();
+        return false;  // never interrupts
+    };
+    const CliRun run =
+        runCli({"firmware", "--port", port(), windowsPath(file)}, seconds(30), noteSize);
     ASSERT_TRUE(run.finished) << "no end after " << run.elapsed.count() << " ms";
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "Com Port Read Error: Read File Size From Vantrex!\n");
-    EXPECT_GE(run.elapsed, milliseconds(9000));
-    EXPECT_LT(run.elapsed, milliseconds(13000));
+    ASSERT_TRUE(sizeArrived && run.firstError);
+    const auto waited = std::chrono::duration_cast<milliseconds>(*run.firstError - *sizeArrived);
+    std::cout << "silent size echo: error " << waited.count() << " ms after the size\n";
+    EXPECT_GE(waited, milliseconds(9000 - 50));
+    EXPECT_LT(waited, milliseconds(10500));
     EXPECT_TRUE(instrument.sessions().at(0).stream.empty());
 }
 
@@ -341,7 +361,8 @@ TEST_F(WineCliTest, CtrlCEndsARunAtOnce) {
     EXPECT_EQ(run.err,
               "\nInterrupted: Upgrade stopped by the user. The port is closed; run the upgrade "
               "again before using the instrument.\n");
-    EXPECT_LT(run.elapsed, milliseconds(6000));
+    ASSERT_TRUE(run.interruptToExit);
+    EXPECT_LT(*run.interruptToExit, milliseconds(3000));
 }
 
 TEST_F(WineCliTest, VanishedLineMidStreamEndsTheRunAtOnce) {
