@@ -133,7 +133,8 @@ TEST_F(FirmwareWorkerSimulatorTest, StreamMovesTheBarEveryThousandBytesOnly) {
 TEST_F(FirmwareWorkerSimulatorTest, ProgressValuesAreShownAsTheyArrive) {
     useFile(sampleBytes(10));
     sim::Script script;
-    script.progress = {{10}, {5}, {5}, {99, milliseconds(100)}, {100}};
+    // A pause well inside the shrunken 150 ms time-out, even on a busy machine.
+    script.progress = {{10}, {5}, {5}, {99, milliseconds(40)}, {100}};
     sim::SimulatedInstrument instrument(script);
     runAgainst(instrument);
     const auto flash = std::find(host.log.begin(), host.log.end(), kFlash + "10 bytes'");

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,7 +60,9 @@ struct GeneratorRun {
 class SourceCopy {
   public:
     explicit SourceCopy(const std::string& name)
-        : root_(fs::temp_directory_path() / ("otdr-langdata-" + name)) {
+        // Random part: the same case may run at once from another build tree.
+        : root_(fs::temp_directory_path() /
+                ("otdr-langdata-" + name + "-" + std::to_string(std::random_device{}()))) {
         fs::remove_all(root_);
         fs::create_directories(root_);
         const fs::path sources = OTDR_LANGDATA_DIR;
