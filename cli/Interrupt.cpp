@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "PosixSerialDriver.h"
+#include "TraceInterrupt.h"
 
 namespace otdr {
 namespace {
@@ -22,6 +23,7 @@ void writeLine(const char (&line)[N]) {
 // the worker, whatever it was doing.
 void endRun(int) {
     discardInputAndCloseOpenPort();
+    closeTracesOnInterrupt();
     if (portWasOpened()) {
         writeLine(kInterruptedWithPort);
     } else {

@@ -2,6 +2,7 @@
 
 #include "Console.h"
 #include "Interrupt.h"
+#include "TraceInterrupt.h"
 
 namespace otdr {
 namespace {
@@ -20,6 +21,7 @@ BOOL WINAPI onConsoleControl(DWORD event) {
             DWORD written = 0;
             ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), kInterruptedLine,
                         sizeof kInterruptedLine - 1, &written, nullptr);
+            closeTracesOnInterrupt();
             restoreConsole();
             ::TerminateProcess(::GetCurrentProcess(), 1);
             return TRUE;

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "Console.h"
+#include "DiagnosedRun.h"
 #include "FirmwareWorker.h"
 #include "Interrupt.h"
 #include "LanguageCatalogue.h"
@@ -21,15 +22,17 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
 template <typename Worker>
-int runUpgrade(TerminalHost::Choices choices) {
+int runUpgrade(TerminalHost::Choices choices, const RunRequest& request) {
     TerminalHost host(std::move(choices), stdout, stderr, standardErrorIsTerminal());
     const std::shared_ptr<SerialDriver> driver = makePlatformSerialDriver();
-    Worker(host, *driver).run();
+    const auto run = DiagnosedRun::start(request, host, *driver, stderr);
+    if (!run) return kExitFailure;
+    Worker(run->host(), run->driver()).run();
     // The worker's own message about the port has been shown last.
     if (const auto hint = portHint(driver->lastOpenFailure(), host.selectedPortName())) {
         std::fprintf(stderr, "Hint: %s\n", hint->c_str());
     }
-    return host.succeeded() ? kExitSuccess : kExitFailure;
+    return run->finish(host.succeeded() ? kExitSuccess : kExitFailure);
 }
 
 int writePack(int position, std::uint32_t version, const std::string& output) {
@@ -104,16 +107,19 @@ int main(int argc, char** argv) {
     int language = -1;
     std::uint32_t version = 0;
     std::string output;
+    std::string trace;
 
     auto* firmware = app.add_subcommand("firmware", "Send a firmware file to the instrument.");
     firmware->add_option("--port", port, "COM1..COM4 or a device path such as /dev/ttyUSB0")
         ->required();
     firmware->add_option("FILE", file, "The firmware file (*.bin)")->required();
+    firmware->add_option("--trace", trace, "Log every call and byte of the run to this file");
 
     auto* languageCommand =
         app.add_subcommand("language", "Send a language pack to the instrument.");
     languageCommand->add_option("--port", port, "COM1..COM4 or a device path")->required();
     otdr::addLanguageOption(languageCommand, language);
+    languageCommand->add_option("--trace", trace, "Log every call and byte of the run to this file");
     languageCommand->footer(otdr::languageHelp());
 
     auto* pack = app.add_subcommand(
@@ -145,9 +151,14 @@ int main(int argc, char** argv) {
         return otdr::kExitUsage;
     }
 
-    if (firmware->parsed()) return otdr::runUpgrade<otdr::FirmwareWorker>({port, file, -1});
+    const std::string commandLine = otdr::commandLineOf(argc, argv);
+    if (firmware->parsed()) {
+        return otdr::runUpgrade<otdr::FirmwareWorker>(
+            {port, file, -1}, {otdr::UpgradeKind::Firmware, commandLine, trace});
+    }
     if (languageCommand->parsed()) {
-        return otdr::runUpgrade<otdr::LanguageWorker>({port, "", language});
+        return otdr::runUpgrade<otdr::LanguageWorker>(
+            {port, "", language}, {otdr::UpgradeKind::Language, commandLine, trace});
     }
     if (pack->parsed()) return otdr::writePack(language, version, output);
     if (ports->parsed()) return otdr::listPorts();

@@ -126,6 +126,12 @@ class PosixSerialDevice final : public SerialDevice {
 
     void purgeInput() override { ::tcflush(fd_, TCIFLUSH); }
 
+    std::size_t pendingInput() override {
+        int pending = 0;
+        if (::ioctl(fd_, FIONREAD, &pending) != 0 || pending < 0) return 0;
+        return static_cast<std::size_t>(pending);
+    }
+
   private:
     // Bytes pass untouched; hardware flow control and the DTR/RTS lines stay
     // as the port had them. Software flow control goes too: a tty starts with

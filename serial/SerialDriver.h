@@ -9,8 +9,8 @@ namespace otdr {
 
 // The seam between the port-opening algorithm and an operating system's
 // serial API. Each operation mirrors one platform call so that a test can
-// make any single step fail. A POSIX driver stands here today; a Win32 one
-// can stand beside it.
+// make any single step fail. A POSIX driver and a Win32 one stand behind
+// it; PlatformSerialDriver picks the one this program was built for.
 
 enum class Parity : std::uint8_t { None, Odd, Even, Mark, Space };
 enum class StopBits : std::uint8_t { One, OneAndHalf, Two };
@@ -57,6 +57,9 @@ class SerialDevice {
     virtual bool write(const std::uint8_t* bytes, std::size_t count) = 0;
     // Throws away pending input only.
     virtual void purgeInput() = 0;
+    // How many received bytes wait to be read, for telling what a purge
+    // threw away; 0 when the driver cannot tell. Changes nothing.
+    virtual std::size_t pendingInput() { return 0; }
 };
 
 // Why a device could not be opened, as far as the platform tells.

@@ -96,6 +96,13 @@ class Win32SerialDevice final : public SerialDevice {
 
     void purgeInput() override { ::PurgeComm(handle_, PURGE_RXCLEAR); }
 
+    std::size_t pendingInput() override {
+        DWORD errors = 0;
+        COMSTAT status{};
+        if (!::ClearCommError(handle_, &errors, &status)) return 0;
+        return status.cbInQue;
+    }
+
   private:
     HANDLE handle_;
     DCB dcb_{};

@@ -1,0 +1,120 @@
+#include "DiagnosedRun.h"
+
+#include <vector>
+
+#include "FirmwareFile.h"
+#include "Handshake.h"
+#include "LanguageCatalogue.h"
+#include "PortNames.h"
+#include "ProtocolHints.h"
+
+namespace otdr {
+
+std::unique_ptr<DiagnosedRun> DiagnosedRun::start(const RunRequest& request, WorkerHost& host,
+                                                  SerialDriver& driver, std::FILE* err) {
+    std::unique_ptr<TraceFile> trace;
+    if (!request.tracePath.empty()) {
+        trace = TraceFile::create(request.tracePath);
+        if (!trace) {
+            std::fprintf(err, "Error: Cannot write trace %s\n", request.tracePath.c_str());
+            return nullptr;
+        }
+    }
+    auto run = std::make_unique<DiagnosedRun>(std::move(trace), host, driver, err);
+    if (run->watch_.tracing()) run->writeHeader(request);
+    return run;
+}
+
+DiagnosedRun::DiagnosedRun(std::unique_ptr<TraceFile> trace, WorkerHost& host,
+                           SerialDriver& driver, std::FILE* err)
+    : inner_(host),
+      err_(err),
+      watch_(std::move(trace)),
+      host_(host, watch_),
+      driver_(driver, watch_) {}
+
+void DiagnosedRun::writeHeader(const RunRequest& request) {
+    watch_.note("otdr-upgrade-cli " OTDR_VERSION " trace, " OTDR_PLATFORM);
+    watch_.note("command line: " + request.commandLine);
+    const std::string port = inner_.selectedPortName();
+    watch_.note("port: " + port + " -> " + devicePathForPortName(port).value_or("(no device)"));
+    if (request.kind == UpgradeKind::Firmware) {
+        noteFirmwareFile();
+    } else {
+        noteLanguagePair();
+        watch_.onAnswer = [this](std::span<const std::uint8_t> answer) {
+            noteLanguageAnswer(answer);
+        };
+    }
+}
+
+void DiagnosedRun::noteFirmwareFile() {
+    const std::string path = inner_.firmwarePath();
+    std::vector<std::uint8_t> contents;
+    if (loadFirmwareFile(path, contents) != FirmwareLoad::Ok) {
+        watch_.note("firmware file: " + path + ", cannot be read");
+        return;
+    }
+    watch_.notef("firmware file: %s, %zu bytes, SHA-256 %s", path.c_str(), contents.size(),
+                 Sha256::hex(contents).c_str());
+}
+
+void DiagnosedRun::noteLanguagePair() {
+    const int position = inner_.selectedLanguagePosition();
+    const CatalogueEntry* entry = catalogueEntry(position);
+    watch_.notef("language pair: English & %s (%s, list position %d)",
+                 entry ? entry->secondLanguage : "?", entry ? entry->shortName : "?", position);
+}
+
+// Once the instrument has named its pack version, the image it will get is
+// known; its sum lets support compare it with a pack written by `pack`.
+void DiagnosedRun::noteLanguageAnswer(std::span<const std::uint8_t> answer) {
+    constexpr std::size_t kReplyBytes = 16;
+    constexpr std::size_t kVersionOffset = 12;
+    if (answer.size() != kReplyBytes) return;
+    const auto version = static_cast<std::int32_t>(bigEndian32(answer.data() + kVersionOffset));
+    watch_.notef("pack version %d", version);
+    if (version < 100 || version > 102) return;
+    LanguagePackImage image;
+    const Assembly assembly = assembleLanguagePack(inner_.selectedLanguagePosition(),
+                                                   static_cast<std::uint32_t>(version), image);
+    if (assembly.refusal) {
+        watch_.note("image: refused for this pack version: " + *assembly.refusal);
+        return;
+    }
+    watch_.notef("image to send: %zu bytes, SHA-256 %s", image.bytes().size(),
+                 Sha256::hex(image.bytes()).c_str());
+}
+
+int DiagnosedRun::finish(int exitCode) {
+    watch_.endStream();
+    const LineFacts& facts = watch_.facts;
+    if (const auto hint = protocolHint(facts, inner_.selectedPortName())) {
+        std::fprintf(err_, "Hint: %s\n", hint->c_str());
+        std::fflush(err_);
+        watch_.note("hint: " + *hint);
+    }
+    if (facts.caption.empty()) {
+        watch_.note("outcome: " + facts.lastStatus);
+    } else {
+        watch_.note("outcome: " + facts.caption + ": " + facts.text);
+    }
+    watch_.notef("exit code %d", exitCode);
+    return exitCode;
+}
+
+std::string commandLineOf(int argc, char** argv) {
+    std::string line;
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i > 0) line += ' ';
+        if (arg.empty() || arg.find_first_of(" \t\"") != std::string::npos) {
+            line += '"' + arg + '"';
+        } else {
+            line += arg;
+        }
+    }
+    return line;
+}
+
+}  // namespace otdr

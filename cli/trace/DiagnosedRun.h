@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "RunWatch.h"
+#include "SerialDriver.h"
+#include "TracingHost.h"
+#include "TracingSerialDriver.h"
+#include "WorkerHost.h"
+
+namespace otdr {
+
+enum class UpgradeKind { Firmware, Language };
+
+struct RunRequest {
+    UpgradeKind kind = UpgradeKind::Firmware;
+    std::string commandLine;
+    // Empty for no trace.
+    std::string tracePath;
+};
+
+// One upgrade run seen from the outside: the worker runs against host() and
+// driver(), which pass everything on and note what happened, so that a
+// failure can be followed by a hint and, when asked for, everything goes
+// to a trace file.
+class DiagnosedRun {
+  public:
+    // Null, after telling `err`, when the trace cannot be written; nothing
+    // has touched the port then.
+    static std::unique_ptr<DiagnosedRun> start(const RunRequest& request, WorkerHost& host,
+                                               SerialDriver& driver, std::FILE* err);
+
+    WorkerHost& host() { return host_; }
+    SerialDriver& driver() { return driver_; }
+
+    // After the worker: the hint on `err` if there is one, the outcome in
+    // the trace. Returns exitCode.
+    int finish(int exitCode);
+
+    DiagnosedRun(std::unique_ptr<TraceFile> trace, WorkerHost& host, SerialDriver& driver,
+                 std::FILE* err);
+
+  private:
+    void writeHeader(const RunRequest& request);
+    void noteFirmwareFile();
+    void noteLanguagePair();
+    void noteLanguageAnswer(std::span<const std::uint8_t> answer);
+
+    WorkerHost& inner_;
+    std::FILE* err_;
+    RunWatch watch_;
+    TracingHost host_;
+    TracingSerialDriver driver_;
+};
+
+// The arguments as one line, quoted where a blank would split them.
+std::string commandLineOf(int argc, char** argv);
+
+}  // namespace otdr

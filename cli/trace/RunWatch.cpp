@@ -1,0 +1,72 @@
+#include "RunWatch.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace otdr {
+
+std::string hexBytes(std::span<const std::uint8_t> bytes) {
+    std::string text;
+    char digits[4];
+    for (const std::uint8_t byte : bytes) {
+        std::snprintf(digits, sizeof digits, "%02x", byte);
+        if (!text.empty()) text += ' ';
+        text += digits;
+    }
+    return text;
+}
+
+void RunWatch::notef(const char* pattern, ...) {
+    if (!trace_) return;
+    std::va_list args;
+    va_start(args, pattern);
+    char text[512];
+    std::vsnprintf(text, sizeof text, pattern, args);
+    va_end(args);
+    trace_->line(text);
+}
+
+void RunWatch::portOpened() {
+    facts.portOpened = true;
+    phase_ = RunPhase::Handshake;
+}
+
+void RunWatch::startStream(std::uint32_t total) {
+    phase_ = RunPhase::Stream;
+    facts.streamStarted = true;
+    facts.streamTotal = total;
+    streamOpen_ = true;
+    streamStart_ = std::chrono::steady_clock::now();
+    notef("stream start: %u bytes to send, one write per byte, a line per %u bytes", total,
+          kStreamSummaryBytes);
+}
+
+double RunWatch::streamMs() const {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                     streamStart_)
+        .count();
+}
+
+void RunWatch::noteStreamSoFar() {
+    const double ms = streamMs();
+    notef("stream: %u of %u bytes sent in %.3f ms, %.0f bytes/s", facts.streamSent,
+          facts.streamTotal, ms, ms > 0 ? facts.streamSent * 1000.0 / ms : 0.0);
+}
+
+void RunWatch::endStream() {
+    if (!streamOpen_) return;
+    streamOpen_ = false;
+    const double ms = streamMs();
+    notef("stream end: %u of %u bytes sent in %.3f ms, %.0f bytes/s, SHA-256 of the bytes sent %s",
+          facts.streamSent, facts.streamTotal, ms, ms > 0 ? facts.streamSent * 1000.0 / ms : 0.0,
+          trace_ ? sum_.finishHex().c_str() : "");
+}
+
+void RunWatch::startFlash() {
+    endStream();
+    phase_ = RunPhase::Flash;
+    facts.flashStarted = true;
+    note("flash: waiting for progress bytes");
+}
+
+}  // namespace otdr

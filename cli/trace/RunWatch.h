@@ -1,0 +1,91 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "Sha256.h"
+#include "TraceFile.h"
+
+namespace otdr {
+
+// What one run put on the line and what it showed, as far as a hint after a
+// failure needs it.
+struct LineFacts {
+    bool portOpened = false;
+    // The last single bytes written before the answer was read: the size.
+    std::vector<std::uint8_t> announced;
+    // The read of the size echo or handshake reply.
+    bool answerRead = false;
+    bool answerReadFailed = false;
+    std::size_t answerAsked = 0;
+    std::vector<std::uint8_t> answer;
+    bool writeFailed = false;
+    bool streamStarted = false;
+    std::uint32_t streamTotal = 0;
+    std::uint32_t streamSent = 0;
+    bool flashStarted = false;
+    std::size_t progressBytes = 0;
+    std::optional<std::uint8_t> lastProgress;
+    bool progressReadFailed = false;
+    bool progressTimedOut = false;
+    std::string lastStatus;
+    // The failure shown to the user; empty after a good run.
+    std::string caption;
+    std::string text;
+};
+
+enum class RunPhase { Opening, Handshake, Stream, Flash };
+
+// The shared state of one run's decorators: the facts, the phase the host
+// has announced, and the trace when one was asked for. One per run.
+class RunWatch {
+  public:
+    explicit RunWatch(std::unique_ptr<TraceFile> trace) : trace_(std::move(trace)) {}
+
+    bool tracing() const { return trace_ != nullptr; }
+    void note(const std::string& text) {
+        if (trace_) trace_->line(text);
+    }
+    [[gnu::format(printf, 2, 3)]] void notef(const char* pattern, ...);
+
+    RunPhase phase() const { return phase_; }
+    void portOpened();
+    void startStream(std::uint32_t total);
+    void streamByte(std::uint8_t byte) {
+        ++facts.streamSent;
+        if (!trace_) return;
+        sum_.add(byte);
+        if (facts.streamSent % kStreamSummaryBytes == 0) noteStreamSoFar();
+    }
+    // Ends the stream's record if one is open.
+    void endStream();
+    void startFlash();
+
+    // Called with the handshake answer once it has been read.
+    std::function<void(std::span<const std::uint8_t>)> onAnswer;
+
+    LineFacts facts;
+
+    static constexpr std::uint32_t kStreamSummaryBytes = 4096;
+
+  private:
+    void noteStreamSoFar();
+    double streamMs() const;
+
+    std::unique_ptr<TraceFile> trace_;
+    RunPhase phase_ = RunPhase::Opening;
+    bool streamOpen_ = false;
+    std::chrono::steady_clock::time_point streamStart_;
+    Sha256 sum_;
+};
+
+// "6d 69 76 6f"
+std::string hexBytes(std::span<const std::uint8_t> bytes);
+
+}  // namespace otdr

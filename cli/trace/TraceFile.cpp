@@ -1,0 +1,55 @@
+#include "TraceFile.h"
+
+#include <cstdarg>
+#include <vector>
+
+#include "TraceInterrupt.h"
+
+namespace otdr {
+
+std::unique_ptr<TraceFile> TraceFile::create(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return nullptr;
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    const auto start = std::chrono::steady_clock::now();
+    const int slot = watchTraceForInterrupt(file, start);
+    std::unique_ptr<TraceFile> trace(new TraceFile(file, slot));
+    trace->start_ = start;
+    return trace;
+}
+
+TraceFile::TraceFile(std::FILE* file, int slot) : file_(file), slot_(slot) {}
+
+TraceFile::~TraceFile() {
+    unwatchTrace(slot_);
+    std::fclose(file_);
+}
+
+double TraceFile::elapsedMs() const {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_)
+        .count();
+}
+
+void TraceFile::line(std::string_view text) {
+    char stamp[32];
+    const int length = std::snprintf(stamp, sizeof stamp, "%10.3f ", elapsedMs());
+    std::string whole(stamp, static_cast<std::size_t>(length));
+    whole.append(text);
+    whole.push_back('\n');
+    std::fwrite(whole.data(), 1, whole.size(), file_);
+}
+
+void TraceFile::format(const char* pattern, ...) {
+    std::va_list args;
+    va_start(args, pattern);
+    std::va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, pattern, args);
+    va_end(args);
+    std::vector<char> text(static_cast<std::size_t>(length > 0 ? length : 0) + 1);
+    std::vsnprintf(text.data(), text.size(), pattern, again);
+    va_end(again);
+    line(std::string_view(text.data(), text.size() - 1));
+}
+
+}  // namespace otdr
