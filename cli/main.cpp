@@ -119,7 +119,8 @@ int main(int argc, char** argv) {
         app.add_subcommand("language", "Send a language pack to the instrument.");
     languageCommand->add_option("--port", port, "COM1..COM4 or a device path")->required();
     otdr::addLanguageOption(languageCommand, language);
-    languageCommand->add_option("--trace", trace, "Log every call and byte of the run to this file");
+    languageCommand->add_option("--trace", trace,
+                                "Log every call and byte of the run to this file");
     languageCommand->footer(otdr::languageHelp());
 
     auto* pack = app.add_subcommand(

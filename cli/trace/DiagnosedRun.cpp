@@ -25,8 +25,8 @@ std::unique_ptr<DiagnosedRun> DiagnosedRun::start(const RunRequest& request, Wor
     return run;
 }
 
-DiagnosedRun::DiagnosedRun(std::unique_ptr<TraceFile> trace, WorkerHost& host,
-                           SerialDriver& driver, std::FILE* err)
+DiagnosedRun::DiagnosedRun(std::unique_ptr<TraceFile> trace, WorkerHost& host, SerialDriver& driver,
+                           std::FILE* err)
     : inner_(host),
       err_(err),
       watch_(std::move(trace)),

@@ -29,11 +29,11 @@ std::string flashHint(const LineFacts& facts) {
     const std::string sent = "The instrument accepted the size and all " +
                              count(facts.streamSent, "byte") + " went out, ";
     if (facts.progressTimedOut) {
-        const std::string when =
-            facts.progressBytes == 0
-                ? "before its first progress byte"
-                : "after " + count(facts.progressBytes, "progress byte") + ", the last " +
-                      std::to_string(*facts.lastProgress) + " %";
+        const std::string when = facts.progressBytes == 0
+                                     ? "before its first progress byte"
+                                     : "after " + count(facts.progressBytes, "progress byte") +
+                                           ", the last " + std::to_string(*facts.lastProgress) +
+                                           " %";
         return sent + "but it stopped answering while it programmed its flash (" + when +
                "). Do not switch it off; run the upgrade again.";
     }
@@ -45,31 +45,32 @@ std::string flashHint(const LineFacts& facts) {
            "not switch it off; run the upgrade again.";
 }
 
-std::string answerHint(const LineFacts& facts, const std::string& portName) {
+std::optional<std::string> answerHint(const LineFacts& facts, const std::string& portName) {
     const std::vector<std::uint8_t>& answer = facts.answer;
     if (facts.answerReadFailed) return kPortFault;
     if (answer.empty()) return silentHint(portName);
-    const bool sizeEchoed = answer.size() >= 4 && facts.announced.size() == 4 &&
-                            std::equal(facts.announced.begin(), facts.announced.end(),
-                                       answer.begin());
+    const bool sizeEchoed =
+        answer.size() >= 4 && facts.announced.size() == 4 &&
+        std::equal(facts.announced.begin(), facts.announced.end(), answer.begin());
     if (answer.size() >= 4 && bigEndian32(answer.data()) == 0xFFFFFFFFu) {
         return "The instrument answered ff ff ff ff: it refuses to take " +
                count(bigEndian32(facts.announced.data()), "byte") +
                ". Check that this is the right file for this instrument.";
     }
     if (sizeEchoed && answer.size() == facts.answerAsked && answer.size() >= 16) {
+        // A version the tool knows that lacks the language: the message
+        // says all there is to say.
         const auto version = static_cast<std::int32_t>(bigEndian32(answer.data() + 12));
         if (version >= static_cast<std::int32_t>(kOldestPackVersion) &&
             version <= static_cast<std::int32_t>(kNewestPackVersion)) {
-            return "The instrument takes language packs of version " + std::to_string(version) +
-                   ", which have no place for this language; choose another one.";
+            return std::nullopt;
         }
         return "The instrument takes language packs of version " + std::to_string(version) +
                ", which this tool cannot build; a newer tool is needed.";
     }
     return "Bytes came back, but not the answer due: " + hexBytes(answer) + " (" +
-           std::to_string(answer.size()) + " of " + count(facts.answerAsked, "byte") +
-           ") where " + hexBytes(facts.announced) +
+           std::to_string(answer.size()) + " of " + count(facts.answerAsked, "byte") + ") where " +
+           hexBytes(facts.announced) +
            " was expected first. Another device is on this port, or the line runs at another "
            "speed.";
 }

@@ -142,8 +142,8 @@ class TracingSerialDevice final : public SerialDevice {
         const std::string baud =
             s.baudRate ? std::to_string(s.baudRate) + " baud" : "speed not reported";
         watch_.notef("%s: %s, %s, %u data bits, parity %s, %s stop bit%s", what, okOrFailed(ok),
-                     baud.c_str(), s.byteSize, parityName(s.parity),
-                     stopBitsName(s.stopBits), s.stopBits == StopBits::One ? "" : "s");
+                     baud.c_str(), s.byteSize, parityName(s.parity), stopBitsName(s.stopBits),
+                     s.stopBits == StopBits::One ? "" : "s");
     }
 
     void noteAnswer(bool ok, const std::uint8_t* buffer, std::size_t count, std::size_t received,
@@ -157,8 +157,8 @@ class TracingSerialDevice final : public SerialDevice {
             watch_.notef("read %zu bytes: FAILED after %.3f ms", count, ms);
             return;
         }
-        watch_.notef("read %zu bytes: %zu of %zu came in %.3f ms%s%s%s", count, received, count,
-                     ms, received ? ": " : "", hexBytes({buffer, received}).c_str(),
+        watch_.notef("read %zu bytes: %zu of %zu came in %.3f ms%s%s%s", count, received, count, ms,
+                     received ? ": " : "", hexBytes({buffer, received}).c_str(),
                      received < count ? " (time-out)" : "");
         if (watch_.onAnswer) watch_.onAnswer({buffer, received});
     }
