@@ -7,6 +7,7 @@
 #include "Interrupt.h"
 #include "LanguageCatalogue.h"
 #include "LanguageWorker.h"
+#include "Loopback.h"
 #include "PlatformSerialDriver.h"
 #include "PortHints.h"
 #include "PortListing.h"
@@ -134,6 +135,13 @@ int main(int argc, char** argv) {
 
     auto* ports = app.add_subcommand("ports", "List the COM names and the serial devices present.");
 
+    std::size_t loopbackBytes = otdr::kLoopbackRandomBytes;
+    auto* loopback = app.add_subcommand(
+        "loopback", "Test the cable and adapter alone, with TX and RX joined at the far end.");
+    loopback->add_option("--port", port, "COM1..COM4 or a device path")->required();
+    loopback->add_option("--bytes", loopbackBytes, "Pseudo-random bytes after the 256 values")
+        ->capture_default_str();
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {
@@ -142,10 +150,11 @@ int main(int argc, char** argv) {
         return app.exit(versionRequest);
     } catch (const CLI::ParseError& error) {
         if (const auto word = otdr::unknownSubcommand(app)) {
-            std::fprintf(stderr,
-                         "Unknown subcommand: %s\nExpected firmware, language, pack or ports. "
-                         "Run with --help for more information.\n",
-                         word->c_str());
+            std::fprintf(
+                stderr,
+                "Unknown subcommand: %s\nExpected firmware, language, pack, ports or loopback. "
+                "Run with --help for more information.\n",
+                word->c_str());
             return otdr::kExitUsage;
         }
         app.exit(error);
@@ -163,5 +172,6 @@ int main(int argc, char** argv) {
     }
     if (pack->parsed()) return otdr::writePack(language, version, output);
     if (ports->parsed()) return otdr::listPorts();
+    if (loopback->parsed()) return otdr::runLoopback(port, loopbackBytes, stdout, stderr);
     return otdr::kExitUsage;
 }

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <utility>
 
+#include "PseudoTerminal.h"
+
 namespace otdr::sim {
 namespace {
 
@@ -51,19 +53,11 @@ bool startsAPassword(std::string_view text) {
 }  // namespace
 
 SimulatedInstrument::SimulatedInstrument(Script script) : script_(std::move(script)) {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
-    const char* name = ::ptsname(master_);
-    if (!name) return;
-    // Holding the far end open keeps the line up between two runs of the tool.
-    slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave_ < 0) return;
-    termios raw{};
-    if (::tcgetattr(slave_, &raw) == 0) {
-        ::cfmakeraw(&raw);
-        ::tcsetattr(slave_, TCSANOW, &raw);
-    }
-    devicePath_ = name;
+    const PseudoTerminal line = openPseudoTerminal();
+    master_ = line.master;
+    slave_ = line.slave;
+    if (line.devicePath.empty()) return;
+    devicePath_ = line.devicePath;
     std::optional<Clock::duration> byteTime;
     if (script_.pacedAtLineRate) byteTime = kByteTimeAtLineRate;
     line_.emplace(master_, byteTime);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "LoopbackCable.h"
 #include "ProgressList.h"
 #include "SimulatedInstrument.h"
 
@@ -43,6 +44,35 @@ void serveUntilSignalled(const otdr::sim::SimulatedInstrument& instrument, const
     }
     const auto reports = instrument.reports();
     while (reported < reports.size()) printReport(reports[reported++], paced);
+}
+
+// Makes the link if one was asked for; false after telling why not.
+bool linkDevice(const std::string& link, const std::string& devicePath) {
+    if (link.empty()) return true;
+    std::error_code error;
+    std::filesystem::remove(link, error);
+    std::filesystem::create_symlink(devicePath, link, error);
+    if (!error) return true;
+    std::fprintf(stderr, "otdr-sim: cannot link %s: %s\n", link.c_str(), error.message().c_str());
+    return false;
+}
+
+// A joined TX and RX instead of an instrument, until signalled.
+int serveLoopback(const otdr::sim::LoopbackFaults& faults, const std::string& link,
+                  const sigset_t& signals) {
+    otdr::sim::LoopbackCable cable(faults);
+    if (cable.devicePath().empty()) {
+        std::fprintf(stderr, "otdr-sim: cannot create a pseudo-terminal\n");
+        return 1;
+    }
+    if (!linkDevice(link, cable.devicePath())) return 1;
+    std::printf("%s\n", cable.devicePath().c_str());
+    std::fflush(stdout);
+    while (::sigwaitinfo(&signals, nullptr) < 0) {
+    }
+    if (!link.empty()) std::filesystem::remove(link);
+    std::fprintf(stderr, "otdr-sim: loopback, %zu bytes received\n", cable.received());
+    return 0;
 }
 
 }  // namespace
@@ -80,7 +110,27 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     app.add_option("--link", link, "Also make this symbolic link to the device");
     app.add_option("--record", record, "On exit, write every byte received to this file");
+    bool loopback = false;
+    otdr::sim::LoopbackFaults faults;
+    std::size_t flipBitAt = 0;
+    double delayPerByteMs = 0;
+    app.add_flag("--loopback", loopback,
+                 "Be a cable with TX joined to RX instead of an instrument");
+    app.add_flag("--swallow-xon-xoff", faults.swallowXonXoff,
+                 "Loopback: drop the bytes 0x11 and 0x13")
+        ->needs("--loopback");
+    app.add_option("--flip-bit-at", flipBitAt,
+                   "Loopback: flip the lowest bit of the byte at this offset")
+        ->needs("--loopback");
+    app.add_option("--delay-per-byte", delayPerByteMs, "Loopback: hold each byte this many ms")
+        ->check(CLI::NonNegativeNumber)
+        ->needs("--loopback");
+    app.add_flag("--echo-nothing", faults.echoNothing, "Loopback: send nothing back")
+        ->needs("--loopback");
     CLI11_PARSE(app, argc, argv);
+    if (app.count("--flip-bit-at") > 0) faults.flipBitAt = flipBitAt;
+    faults.delayPerByte =
+        std::chrono::microseconds(static_cast<long long>(delayPerByteMs * 1000.0));
     script.sessionIdleLimit = std::chrono::milliseconds(idleLimitMs);
 
     const std::pair<const char*, EchoFault> echoes[] = {{"ok", EchoFault::None},
@@ -111,21 +161,14 @@ int main(int argc, char** argv) {
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
+    if (loopback) return serveLoopback(faults, link, signals);
+
     otdr::sim::SimulatedInstrument instrument(script);
     if (instrument.devicePath().empty()) {
         std::fprintf(stderr, "otdr-sim: cannot create a pseudo-terminal\n");
         return 1;
     }
-    if (!link.empty()) {
-        std::error_code error;
-        std::filesystem::remove(link, error);
-        std::filesystem::create_symlink(instrument.devicePath(), link, error);
-        if (error) {
-            std::fprintf(stderr, "otdr-sim: cannot link %s: %s\n", link.c_str(),
-                         error.message().c_str());
-            return 1;
-        }
-    }
+    if (!linkDevice(link, instrument.devicePath())) return 1;
     std::printf("%s\n", instrument.devicePath().c_str());
     std::fflush(stdout);
 

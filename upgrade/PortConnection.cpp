@@ -85,6 +85,8 @@ void PortConnection::discardInput() {
     if (device_) device_->purgeInput();
 }
 
+std::size_t PortConnection::pendingInput() { return device_ ? device_->pendingInput() : 0; }
+
 void PortConnection::close() { device_.reset(); }
 
 }  // namespace otdr

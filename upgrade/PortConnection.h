@@ -29,6 +29,8 @@ class PortConnection {
     bool writeByte(std::uint8_t byte) { return write(&byte, 1); }
     bool read(std::uint8_t* buffer, std::size_t count, std::size_t& received);
     void discardInput();
+    // Bytes received and not yet read; 0 when the driver cannot tell.
+    std::size_t pendingInput();
     void close();
 
     bool isOpen() const { return device_ != nullptr; }
