@@ -7,6 +7,8 @@
 #include "Handshake.h"
 #include "LanguageCatalogue.h"
 #include "LanguagePackImage.h"
+#include "LanguageReply.h"
+#include "LanguageReply.h"
 #include "PortConnection.h"
 #include "PortProfile.h"
 #include "RunGuard.h"
@@ -19,8 +21,8 @@ namespace {
 constexpr std::array<std::uint8_t, kPasswordBytes> kLanguagePassword = {'t', 'a', 'r', 'v',
                                                                         'e', 'l', 'o', '3'};
 constexpr std::uint32_t kPackSize = pack::kImageBytes;
-constexpr std::size_t kReplyBytes = 16;
-constexpr std::size_t kReplyVersionOffset = 12;
+constexpr std::size_t kReplyBytes = kLanguageReplyBytes;
+constexpr std::size_t kReplyVersionOffset = kLanguageReplyVersionOffset;
 // The bar moves once per this many bytes streamed.
 constexpr std::uint32_t kBarStepBytes = 1024;
 

@@ -5,6 +5,7 @@
 #include "FirmwareFile.h"
 #include "Handshake.h"
 #include "LanguageCatalogue.h"
+#include "LanguageReply.h"
 #include "PortNames.h"
 #include "ProtocolHints.h"
 
@@ -69,12 +70,13 @@ void DiagnosedRun::noteLanguagePair() {
 // Once the instrument has named its pack version, the image it will get is
 // known; its sum lets support compare it with a pack written by `pack`.
 void DiagnosedRun::noteLanguageAnswer(std::span<const std::uint8_t> answer) {
-    constexpr std::size_t kReplyBytes = 16;
-    constexpr std::size_t kVersionOffset = 12;
-    if (answer.size() != kReplyBytes) return;
-    const auto version = static_cast<std::int32_t>(bigEndian32(answer.data() + kVersionOffset));
+    if (answer.size() != kLanguageReplyBytes || bigEndian32(answer.data()) != pack::kImageBytes) {
+        return;
+    }
+    const auto version =
+        static_cast<std::int32_t>(bigEndian32(answer.data() + kLanguageReplyVersionOffset));
     watch_.notef("pack version %d", version);
-    if (version < 100 || version > 102) return;
+    if (!isPackVersion(version)) return;
     LanguagePackImage image;
     const Assembly assembly = assembleLanguagePack(inner_.selectedLanguagePosition(),
                                                    static_cast<std::uint32_t>(version), image);

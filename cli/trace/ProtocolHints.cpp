@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "Handshake.h"
+#include "LanguageCatalogue.h"
+#include "LanguageReply.h"
 
 namespace otdr {
 namespace {
@@ -10,8 +12,6 @@ namespace {
 constexpr const char* kPortFault =
     "The port itself reported an error: the adapter was unplugged or has failed. Plug it in "
     "again and run the upgrade again.";
-constexpr std::uint32_t kOldestPackVersion = 100;
-constexpr std::uint32_t kNewestPackVersion = 102;
 
 std::string count(std::size_t n, const char* what) {
     return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
@@ -57,14 +57,12 @@ std::optional<std::string> answerHint(const LineFacts& facts, const std::string&
                count(bigEndian32(facts.announced.data()), "byte") +
                ". Check that this is the right file for this instrument.";
     }
-    if (sizeEchoed && answer.size() == facts.answerAsked && answer.size() >= 16) {
+    if (sizeEchoed && answer.size() == facts.answerAsked && answer.size() == kLanguageReplyBytes) {
         // A version the tool knows that lacks the language: the message
         // says all there is to say.
-        const auto version = static_cast<std::int32_t>(bigEndian32(answer.data() + 12));
-        if (version >= static_cast<std::int32_t>(kOldestPackVersion) &&
-            version <= static_cast<std::int32_t>(kNewestPackVersion)) {
-            return std::nullopt;
-        }
+        const auto version =
+            static_cast<std::int32_t>(bigEndian32(answer.data() + kLanguageReplyVersionOffset));
+        if (isPackVersion(version)) return std::nullopt;
         return "The instrument takes language packs of version " + std::to_string(version) +
                ", which this tool cannot build; a newer tool is needed.";
     }

@@ -235,6 +235,32 @@ TEST_F(TraceTest, FailuresEndWithWhatCameTheMessageTheHintAndTheExitCode) {
     }
 }
 
+TEST_F(TraceTest, APurgeTellsHowManyBytesItThrewAway) {
+    sim::Script silent;
+    silent.echo = sim::EchoFault::Silent;
+    sim::SimulatedInstrument instrument(silent);
+    // Six bytes in one go once the size is out: four taken for the echo,
+    // two left for the purge.
+    const auto answerWithSix = [&](pid_t) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (slurp(trace_).find("write 1 byte: 28") == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(milliseconds(10));
+        }
+        instrument.inject({1, 2, 3, 4, 5, 6});
+    };
+    const Outcome outcome = firmwareRun(instrument, {.whileRunning = answerWithSix});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_NE(outcome.err.find("Hint: Bytes came back, but not the answer due: 01 02 03 04"),
+              std::string::npos)
+        << outcome.err;
+    const std::string trace = withoutTimes(slurp(trace_));
+    EXPECT_NE(trace.find("read 4 bytes: 4 of 4 came in # ms: 01 02 03 04\n"
+                         "purge input: 2 bytes discarded\nclose port\n"),
+              std::string::npos)
+        << trace;
+}
+
 TEST_F(TraceTest, ATraceThatCannotBeWrittenStopsTheRunBeforeThePort) {
     sim::SimulatedInstrument instrument;
     const std::string folder =

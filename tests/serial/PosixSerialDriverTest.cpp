@@ -133,6 +133,28 @@ TEST(PosixSerialDriver, PurgeDropsPendingInputOnly) {
     EXPECT_EQ(received, 0u);
 }
 
+TEST(PosixSerialDriver, PendingInputCountsWithoutTakingAnything) {
+    testing::PtyPair pty;
+    PosixSerialDriver driver;
+    auto device = openConfigured(driver, pty.path, 10, 50);
+    ASSERT_TRUE(device);
+    EXPECT_EQ(device->pendingInput(), 0u);
+    const std::uint8_t stale[] = {7, 8, 9};
+    ASSERT_EQ(::write(pty.master, stale, 3), 3);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (device->pendingInput() < 3 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+    EXPECT_EQ(device->pendingInput(), 3u);
+    EXPECT_EQ(device->pendingInput(), 3u);
+    std::uint8_t buffer[3];
+    std::size_t received = 0;
+    EXPECT_TRUE(device->read(buffer, 3, received));
+    EXPECT_EQ(received, 3u);
+    EXPECT_EQ(buffer[2], 9);
+    EXPECT_EQ(device->pendingInput(), 0u);
+}
+
 TEST(PosixSerialDriver, PortIsExclusiveUntilClosed) {
     testing::PtyPair pty;
     PosixSerialDriver driver;
