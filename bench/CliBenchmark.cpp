@@ -1,7 +1,8 @@
-// Runs otdr-upgrade-cli firmware against the simulated instrument and
-// prints what the program costs: during a paced 64 KiB stream the line's
-// idle time and the share of one core the program takes, and for firmware
-// files of a few sizes the program's peak resident memory.
+// Runs otdr-upgrade-cli against the simulated instrument and prints what the
+// program costs: during paced 64 KiB firmware and language streams, with and
+// without --trace, the line's idle time and the share of one core the
+// program takes, and for firmware files of a few sizes the program's peak
+// resident memory.
 //
 //   cli_benchmark [MiB ...]      memory runs, 1 16 64 by default
 
@@ -75,29 +76,51 @@ std::string writeFirmware(std::size_t bytes) {
     return path;
 }
 
-ChildRun firmwareUpgrade(otdr::sim::SimulatedInstrument& instrument, std::size_t bytes) {
+ChildRun firmwareUpgrade(otdr::sim::SimulatedInstrument& instrument, std::size_t bytes,
+                         const std::string& trace = "") {
     const std::string file = writeFirmware(bytes);
-    const ChildRun run = runCli({"firmware", "--port", instrument.devicePath(), file});
+    std::vector<std::string> args = {"firmware", "--port", instrument.devicePath(), file};
+    if (!trace.empty()) args.insert(args.end(), {"--trace", trace});
+    const ChildRun run = runCli(args);
     std::filesystem::remove(file);
     return run;
 }
 
-void pacedStream() {
+ChildRun languageUpgrade(otdr::sim::SimulatedInstrument& instrument, const std::string& trace) {
+    std::vector<std::string> args = {"language", "--port", instrument.devicePath(), "--language",
+                                     "zh"};
+    if (!trace.empty()) args.insert(args.end(), {"--trace", trace});
+    return runCli(args);
+}
+
+// A 64 KiB stream on a line paced like a real UART, with and without a
+// trace: the trace must cost the line nothing.
+void pacedStream(bool language, bool traced) {
     constexpr std::size_t kBytes = 65536;
     otdr::sim::Script script;
     script.pacedAtLineRate = true;
     otdr::sim::SimulatedInstrument instrument(script);
-    const ChildRun run = firmwareUpgrade(instrument, kBytes);
+    const std::string trace = traced
+                                  ? (std::filesystem::temp_directory_path() /
+                                     ("cli-benchmark-trace-" + std::to_string(::getpid()) + ".txt"))
+                                        .string()
+                                  : "";
+    const ChildRun run =
+        language ? languageUpgrade(instrument, trace) : firmwareUpgrade(instrument, kBytes, trace);
+    if (traced) std::filesystem::remove(trace);
+    const char* what = language ? "language" : "firmware";
+    const char* how = traced ? "with --trace" : "no trace";
     const auto reports = instrument.reports();
     if (run.exitCode != 0 || reports.size() != 1 || !reports[0].complete) {
-        std::printf("paced 64 KiB run failed (exit code %d)\n", run.exitCode);
+        std::printf("paced 64 KiB %s run, %s, failed (exit code %d)\n", what, how, run.exitCode);
         return;
     }
     const double lineSeconds =
         std::chrono::duration<double>(otdr::sim::SimulatedInstrument::kByteTimeAtLineRate).count() *
         kBytes;
     const double idleSeconds = std::chrono::duration<double>(reports[0].lineIdle).count();
-    std::printf("paced 64 KiB firmware upgrade, whole run     %8.3f s wall\n", run.wallSeconds);
+    std::printf("paced 64 KiB %s upgrade, %s, whole run %8.3f s wall\n", what, how,
+                run.wallSeconds);
     std::printf("  line time of the stream at 115200 baud     %8.3f s\n", lineSeconds);
     std::printf("  stream, first byte to last on the line     %8.3f s\n",
                 std::chrono::duration<double>(reports[0].streamTime).count());
@@ -105,6 +128,7 @@ void pacedStream() {
                 idleSeconds * 1e3, 100.0 * lineSeconds / (lineSeconds + idleSeconds));
     std::printf("  CPU time of otdr-upgrade-cli               %8.3f s    (%.2f %% of one core)\n",
                 run.cpuSeconds, 100.0 * run.cpuSeconds / run.wallSeconds);
+    std::fflush(stdout);
 }
 
 void peakMemory(double mib) {
@@ -124,8 +148,9 @@ void peakMemory(double mib) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    pacedStream();
-    std::fflush(stdout);
+    for (const bool language : {false, true}) {
+        for (const bool traced : {false, true}) pacedStream(language, traced);
+    }
     std::vector<double> sizes;
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atof(argv[i]));
     if (sizes.empty()) sizes = {1, 16, 64};

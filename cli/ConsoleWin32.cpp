@@ -8,17 +8,10 @@
 #include <vector>
 
 #include "Console.h"
+#include "Utf16.h"
 
 namespace otdr {
 namespace {
-
-std::string utf8FromWide(const wchar_t* wide) {
-    const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 1) return {};
-    std::string text(static_cast<std::size_t>(bytes - 1), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), bytes, nullptr, nullptr);
-    return text;
-}
 
 // Lives as long as the program, like the argv it replaces.
 struct Utf8Arguments {
@@ -61,7 +54,7 @@ void prepareConsole(int& argc, char**& argv) {
     wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
     if (!wide) return;
     Utf8Arguments& arguments = utf8Arguments();
-    for (int i = 0; i < count; ++i) arguments.texts.push_back(utf8FromWide(wide[i]));
+    for (int i = 0; i < count; ++i) arguments.texts.push_back(utf8(wide[i]));
     ::LocalFree(wide);
     for (std::string& text : arguments.texts) arguments.pointers.push_back(text.data());
     arguments.pointers.push_back(nullptr);

@@ -101,6 +101,9 @@ int main(int argc, char** argv) {
 
     CLI::App app{"Upgrades the firmware or the language pack of an OTDR over a serial line."};
     app.require_subcommand(1);
+    // "/x" is a path on every platform, never an option; subcommands
+    // inherit this.
+    app.allow_windows_style_options(false);
     app.set_version_flag("--version", "otdr-upgrade-cli " OTDR_VERSION);
 
     std::string port;

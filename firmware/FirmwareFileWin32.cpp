@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "FirmwareFile.h"
+#include "Utf16.h"
 
 namespace otdr {
 namespace {
@@ -19,17 +21,6 @@ class HandleCloser {
   private:
     HANDLE handle_;
 };
-
-// The command line hands over UTF-8; Windows names files in UTF-16.
-bool widePath(const std::string& path, std::wstring& wide) {
-    if (path.empty()) return false;
-    const int length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(),
-                                             static_cast<int>(path.size()), nullptr, 0);
-    if (length <= 0) return false;
-    wide.assign(static_cast<std::size_t>(length), L'\0');
-    return ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(),
-                                 static_cast<int>(path.size()), wide.data(), length) == length;
-}
 
 bool readAll(HANDLE file, std::vector<std::uint8_t>& contents) {
     constexpr std::size_t kChunkBytes = 1 << 20;
@@ -49,13 +40,14 @@ bool readAll(HANDLE file, std::vector<std::uint8_t>& contents) {
 
 FirmwareLoad loadFirmwareFile(const std::string& path, std::vector<std::uint8_t>& contents) {
     contents.clear();
-    std::wstring wide;
-    if (!widePath(path, wide)) return FirmwareLoad::CannotOpen;
+    // The command line hands over UTF-8; Windows names files in UTF-16.
+    const std::optional<std::wstring> wide = exactUtf16(path);
+    if (path.empty() || !wide) return FirmwareLoad::CannotOpen;
 
     // A folder does not open without backup semantics; a console, a port or
     // a pipe opens but is not a file on disk and is refused before any read
     // could wait on it.
-    const HANDLE file = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    const HANDLE file = ::CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return FirmwareLoad::CannotOpen;
     const HandleCloser closer(file);

@@ -4,7 +4,7 @@
 # Wine server stays up between programs (a cold start costs seconds, a warm
 # one milliseconds) until 30 s after the last one, or until --stop-server.
 #
-# The prefix maps COM1..COM4 and COM12 to fixed symbolic links in
+# The prefix maps COM1..COM5 and COM12 to fixed symbolic links in
 # $WINEPREFIX/otdr-ports, which a test points at a simulated instrument.
 # A link in dosdevices alone would be rewritten when the server starts;
 # the HKLM\Software\Wine\Ports values are what Wine keeps.
@@ -22,7 +22,7 @@ wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 [[ -x $wineserver ]] || wineserver=$(command -v wineserver)
 ports="$WINEPREFIX/otdr-ports"
-mapped_ports=(COM1 COM2 COM3 COM4 COM12)
+mapped_ports=(COM1 COM2 COM3 COM4 COM5 COM12)
 
 case "${1:-}" in
 --stop-server)

@@ -3,12 +3,13 @@
 #include <cstdarg>
 #include <vector>
 
+#include "TraceFileOpen.h"
 #include "TraceInterrupt.h"
 
 namespace otdr {
 
 std::unique_ptr<TraceFile> TraceFile::create(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = openReplacing(path);
     if (!file) return nullptr;
     std::setvbuf(file, nullptr, _IONBF, 0);
     const auto start = std::chrono::steady_clock::now();

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "LoopbackCable.h"
 #include "Sha256.h"
 #include "SimulatedInstrument.h"
 
@@ -50,8 +51,8 @@ struct CliRun {
     milliseconds elapsed{0};
     // Wine's start-up can take seconds on a loaded machine; timings of the
     // program itself are taken from these instead.
-    std::optional<Clock::time_point> firstError;   // stderr's first bytes came
-    std::optional<milliseconds> interruptToExit;   // from Ctrl+C to the exit
+    std::optional<Clock::time_point> firstError;  // stderr's first bytes came
+    std::optional<milliseconds> interruptToExit;  // from Ctrl+C to the exit
 };
 
 // Runs the .exe under Wine with a deadline, so a hang fails the test
@@ -117,7 +118,8 @@ CliRun runCli(const std::vector<std::string>& args, seconds limit = seconds(30),
         exited = ::waitpid(child, &status, WNOHANG) == child;
     }
     if (exited && interrupted) {
-        run.interruptToExit = std::chrono::duration_cast<milliseconds>(Clock::now() - interruptedAt);
+        run.interruptToExit =
+            std::chrono::duration_cast<milliseconds>(Clock::now() - interruptedAt);
     }
     if (!exited) {
         ::kill(-child, SIGKILL);
@@ -337,7 +339,11 @@ TEST_F(WineCliTest, SilentInstrumentAtTheSizeEchoEndsTheRunAfterNineSeconds) {
         runCli({"firmware", "--port", port(), windowsPath(file)}, seconds(30), noteSize);
     ASSERT_TRUE(run.finished) << "no end after " << run.elapsed.count() << " ms";
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "Com Port Read Error: Read File Size From Vantrex!\n");
+    EXPECT_EQ(run.err.rfind("Com Port Read Error: Read File Size From Vantrex!\nHint: No byte at "
+                            "all came back",
+                            0),
+              0u)
+        << run.err;
     ASSERT_TRUE(sizeArrived && run.firstError);
     const auto waited = std::chrono::duration_cast<milliseconds>(*run.firstError - *sizeArrived);
     std::cout << "silent size echo: error " << waited.count() << " ms after the size\n";
@@ -375,7 +381,11 @@ TEST_F(WineCliTest, VanishedLineMidStreamEndsTheRunAtOnce) {
     const CliRun run = runCli({"firmware", "--port", port(), windowsPath(file)}, seconds(20));
     ASSERT_TRUE(run.finished) << "no end after " << run.elapsed.count() << " ms";
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "Com Write Error: *.Bin File Transmit\n");
+    EXPECT_EQ(run.err.rfind("Com Write Error: *.Bin File Transmit\nHint: The port refused a write "
+                            "after ",
+                            0),
+              0u)
+        << run.err;
     EXPECT_TRUE(instrument.hungUp());
 }
 
@@ -446,6 +456,249 @@ TEST_F(WineCliTest, PackImagesEqualTheGoldenTable) {
         EXPECT_EQ(bytes.size(), 65536u);
         EXPECT_EQ(testing::sha256Hex(bytes), pack.sha256);
     }
+}
+
+// The trace's lines without their times, after checking that each has one.
+std::vector<std::string> traceLines(const fs::path& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        std::erase(line, '\r');
+        const std::size_t dot = line.find('.');
+        EXPECT_TRUE(dot != std::string::npos && line.size() > dot + 5 && line[dot + 4] == ' ')
+            << line;
+        if (dot == std::string::npos || line.size() <= dot + 5) continue;
+        lines.push_back(line.substr(dot + 5));
+    }
+    return lines;
+}
+
+// Each line starts with the next of `prefixes`; stream summaries may come
+// between them.
+void expectEvents(const std::vector<std::string>& lines, const std::vector<std::string>& prefixes) {
+    std::size_t next = 0;
+    for (const std::string& line : lines) {
+        if (next < prefixes.size() && line.rfind(prefixes[next], 0) == 0) {
+            ++next;
+        } else {
+            EXPECT_EQ(line.rfind("stream: ", 0), 0u) << "unexpected: " << line;
+        }
+    }
+    EXPECT_EQ(next, prefixes.size())
+        << "missing: " << (next < prefixes.size() ? prefixes[next] : "");
+}
+
+std::vector<std::string> openEvents(int multiplier) {
+    return {"open ",
+            "get line settings: ok, ",
+            "set line settings: ok, 115200 baud, 8 data bits, parity none, 1 stop bit",
+            "set queue sizes: input 1024 bytes, output 1024 bytes: ok",
+            "get properties: ok, provider capabilities ",
+            "set time-outs: read interval 0 ms, read total " + std::to_string(multiplier) +
+                " ms per byte + 1000 ms, write total 0 ms per byte + 0 ms: ok"};
+}
+
+TEST_F(WineCliTest, TraceOfGoodRunsHasEveryEvent) {
+    // A name outside every code page: the trace opens through UTF-16.
+    const fs::path trace = folder_ / fs::u8path("跟踪 trace.txt");
+    const auto firmware = sampleBytes(9000);
+    const fs::path file = writeFile("firmware.bin", firmware);
+    sim::SimulatedInstrument instrument;
+    pointPortAt(port(), instrument.devicePath());
+    CliRun run =
+        runCli({"firmware", "--port", port(), windowsPath(file), "--trace", windowsPath(trace)});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string sum = testing::sha256Hex(firmware);
+    std::vector<std::string> events = {
+        "otdr-upgrade-cli ", "command line: ", "port: " + port() + " -> ",
+        "firmware file: " + windowsPath(file) + ", 9000 bytes, SHA-256 " + sum};
+    for (const auto& event : openEvents(2000)) events.push_back(event);
+    for (const char* event :
+         {"status: Transfer File...", "write 8 bytes: 6d 69 76 6f 6b 61 72 74: ok",
+          "write 1 byte: 00: ok", "write 1 byte: 00: ok", "write 1 byte: 23: ok",
+          "write 1 byte: 28: ok", "read 4 bytes: 4 of 4 came in ", "stream start: 9000 bytes"}) {
+        events.push_back(event);
+    }
+    events.push_back("stream end: 9000 of 9000 bytes sent in ");
+    for (const char* event :
+         {"flash: waiting for progress bytes", "status: Program Flash...", "progress byte 0x00 (0)",
+          "progress byte 0x19 (25)", "progress byte 0x32 (50)", "progress byte 0x4b (75)",
+          "progress byte 0x64 (100)", "close port", "status: Program Flash Ok!",
+          "outcome: Program Flash Ok!      File Size: 9000 bytes", "exit code 0"}) {
+        events.push_back(event);
+    }
+    const auto lines = traceLines(trace);
+    expectEvents(lines, events);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find(" trace, Windows"), std::string::npos) << lines[0];
+
+    sim::Script old;
+    old.packVersion = 101;
+    sim::SimulatedInstrument languageInstrument(old);
+    pointPortAt(port(), languageInstrument.devicePath());
+    run = runCli({"language", "--port", port(), "--language", "ru", "--trace", windowsPath(trace)});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    events = {"otdr-upgrade-cli ",
+              "command line: ", "port: ", "language pair: English & Russian (ru, list position 3)"};
+    for (const auto& event : openEvents(500)) events.push_back(event);
+    for (const std::string& event :
+         {std::string("write 8 bytes: 74 61 72 76 65 6c 6f 33: ok"),
+          std::string("write 1 byte: 00"),
+          std::string("write 1 byte: 01"),
+          std::string("write 1 byte: 00"),
+          std::string("write 1 byte: 00"),
+          std::string("read 16 bytes: 16 of 16 came in "),
+          std::string("pack version 101"),
+          "image to send: 65536 bytes, SHA-256 " + goldenSha256("ru", 101),
+          std::string("stream start: 65536 bytes"),
+          std::string("status: Transfer File..."),
+          "stream end: 65536 of 65536 bytes sent in ",
+          std::string("flash: waiting"),
+          std::string("status: Program Flash..."),
+          std::string("progress byte 0x00 (0)"),
+          std::string("progress byte 0x19 (25)"),
+          std::string("progress byte 0x32 (50)"),
+          std::string("progress byte 0x4b (75)"),
+          std::string("progress byte 0x64 (100)"),
+          std::string("close port"),
+          std::string("status: Program Flash Ok!"),
+          std::string("outcome: Program Flash Ok!"),
+          std::string("exit code 0")}) {
+        events.push_back(event);
+    }
+    expectEvents(traceLines(trace), events);
+}
+
+TEST_F(WineCliTest, TraceAndHintOfFailures) {
+    const fs::path trace = folder_ / "trace.txt";
+    const fs::path file = writeFile("firmware.bin", sampleBytes(5000));
+    sim::Script silent;
+    silent.echo = sim::EchoFault::Silent;
+    sim::Script wrong;
+    wrong.echo = sim::EchoFault::Wrong;
+    sim::Script gap;
+    gap.progress = {{10, milliseconds(0)}};
+    struct Case {
+        const char* name;
+        sim::Script script;
+        std::string lastEvent;
+        std::string hint;
+    };
+    const Case cases[] = {
+        {"silent echo", silent, "read 4 bytes: 0 of 4 came in ", "Hint: No byte at all came back"},
+        {"wrong echo", wrong, "read 4 bytes: 4 of 4 came in ", "Hint: Bytes came back, but not"},
+        {"progress gap", gap, "progress: no byte within ",
+         "Hint: The instrument accepted the size and all 5000 bytes went out, but it stopped "
+         "answering"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::SimulatedInstrument instrument(c.script);
+        pointPortAt(port(), instrument.devicePath());
+        const CliRun run = runCli(
+            {"firmware", "--port", port(), windowsPath(file), "--trace", windowsPath(trace)});
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 1);
+        const std::size_t hintAt = run.err.find("\nHint: ");
+        ASSERT_NE(hintAt, std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find(c.hint, hintAt + 1), hintAt + 1) << run.err;
+        const auto lines = traceLines(trace);
+        ASSERT_GE(lines.size(), 7u);
+        const auto end = lines.end();
+        EXPECT_EQ(end[-7].rfind(c.lastEvent, 0), 0u) << end[-7];
+        EXPECT_EQ(end[-6].rfind("purge input: ", 0), 0u) << end[-6];
+        EXPECT_EQ(end[-5], "close port");
+        EXPECT_EQ(end[-4].rfind("message: ", 0), 0u);
+        EXPECT_EQ(end[-3], "hint: " + run.err.substr(hintAt + 7, run.err.size() - hintAt - 8));
+        EXPECT_EQ(end[-2].rfind("outcome: ", 0), 0u);
+        EXPECT_EQ(end[-1], "exit code 1");
+    }
+}
+
+TEST_F(WineCliTest, TraceThatCannotBeWrittenLeavesThePortAlone) {
+    const fs::path file = writeFile("firmware.bin", sampleBytes(100));
+    sim::SimulatedInstrument instrument;
+    pointPortAt(port(), instrument.devicePath());
+    const std::string trace = windowsPath(folder_ / "missing" / "trace.txt");
+    const CliRun run = runCli({"firmware", "--port", port(), windowsPath(file), "--trace", trace});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "Error: Cannot write trace " + trace + "\n");
+    EXPECT_TRUE(instrument.received().empty());
+}
+
+TEST_F(WineCliTest, TraceSurvivesCtrlCMidStream) {
+    const fs::path trace = folder_ / "trace.txt";
+    const fs::path file = writeFile("firmware.bin", sampleBytes(65536));
+    sim::Script paced;
+    paced.pacedAtLineRate = true;
+    sim::SimulatedInstrument instrument(paced);
+    pointPortAt(port(), instrument.devicePath());
+    const CliRun run =
+        runCli({"firmware", "--port", port(), windowsPath(file), "--trace", windowsPath(trace)},
+               seconds(30), [&] {
+                   std::ifstream in(trace);
+                   const std::string text((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+                   return text.find("stream: 4096 of") != std::string::npos;
+               });
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1);
+    const auto lines = traceLines(trace);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& line) {
+                               return line.rfind("stream: 4096 of 65536", 0) == 0;
+                           }),
+              lines.end());
+    EXPECT_EQ(lines.back(),
+              "interrupted by the user: the run ends here, the port is closed with its input "
+              "discarded, exit code 1");
+}
+
+TEST_F(WineCliTest, LoopbackAgainstTheCable) {
+    sim::LoopbackFaults swallowing;
+    swallowing.swallowXonXoff = true;
+    sim::LoopbackFaults flipping;
+    flipping.flipBitAt = 65;
+    sim::LoopbackFaults deaf;
+    deaf.echoNothing = true;
+    struct Case {
+        const char* name;
+        sim::LoopbackFaults faults;
+        int exitCode;
+        std::string mentions;
+    };
+    const Case cases[] = {
+        {"clean", {}, 0, "Every byte came back in order."},
+        {"XON/XOFF swallowed", swallowing, 1,
+         "software flow control (XON/XOFF) is on somewhere: the firmware stream would lose these "
+         "bytes"},
+        {"bit flipped", flipping, 1, "First wrong byte: offset 65, expected 0x41, got 0x40."},
+        {"nothing connected", deaf, 1, "Nothing came back within 3000 ms"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::LoopbackCable cable(c.faults);
+        pointPortAt(port(), cable.devicePath());
+        const CliRun run = runCli({"loopback", "--port", port(), "--bytes", "500"});
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
+        EXPECT_NE(run.out.find(c.mentions), std::string::npos) << run.out;
+    }
+}
+
+// A file whose name looks like a Windows option is a file all the same.
+TEST_F(WineCliTest, OnlyDashOptionsAreOptions) {
+    sim::SimulatedInstrument instrument;
+    pointPortAt(port(), instrument.devicePath());
+    const CliRun run = runCli({"firmware", "--port", port(), "/help"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "Error: File read error!\n");
+    EXPECT_EQ(run.out, "");
 }
 
 }  // namespace
