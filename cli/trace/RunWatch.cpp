@@ -49,7 +49,7 @@ double RunWatch::streamMs() const {
 
 void RunWatch::noteStreamSoFar() {
     const double ms = streamMs();
-    notef("stream: %u of %u bytes sent in %.3f ms, %.0f bytes/s", facts.streamSent,
+    notef("stream: %u of %u bytes written in %.3f ms, %.0f bytes/s", facts.streamSent,
           facts.streamTotal, ms, ms > 0 ? facts.streamSent * 1000.0 / ms : 0.0);
 }
 
@@ -57,9 +57,11 @@ void RunWatch::endStream() {
     if (!streamOpen_) return;
     streamOpen_ = false;
     const double ms = streamMs();
-    notef("stream end: %u of %u bytes sent in %.3f ms, %.0f bytes/s, SHA-256 of the bytes sent %s",
-          facts.streamSent, facts.streamTotal, ms, ms > 0 ? facts.streamSent * 1000.0 / ms : 0.0,
-          trace_ ? sum_.finishHex().c_str() : "");
+    notef(
+        "stream end: %u of %u bytes written in %.3f ms, %.0f bytes/s, SHA-256 of the bytes written "
+        "%s",
+        facts.streamSent, facts.streamTotal, ms, ms > 0 ? facts.streamSent * 1000.0 / ms : 0.0,
+        trace_ ? sum_.finishHex().c_str() : "");
 }
 
 void RunWatch::startFlash() {

@@ -107,10 +107,10 @@ TEST_F(TraceTest, GoodFirmwareRunIsTracedCallByCall) {
                   "write 1 byte: 28: ok in # ms\n"
                   "read 4 bytes: 4 of 4 came in # ms: 00 00 23 28\n"
                   "stream start: 9000 bytes to send, one write per byte, a line per 4096 bytes\n"
-                  "stream: 4096 of 9000 bytes sent in # ms, # bytes/s\n"
-                  "stream: 8192 of 9000 bytes sent in # ms, # bytes/s\n"
-                  "stream end: 9000 of 9000 bytes sent in # ms, # bytes/s, SHA-256 of the bytes "
-                  "sent " +
+                  "stream: 4096 of 9000 bytes written in # ms, # bytes/s\n"
+                  "stream: 8192 of 9000 bytes written in # ms, # bytes/s\n"
+                  "stream end: 9000 of 9000 bytes written in # ms, # bytes/s, SHA-256 of the bytes "
+                  "written " +
                   sum +
                   "\n"
                   "flash: waiting for progress bytes\n"
@@ -138,7 +138,8 @@ TEST_F(TraceTest, GoodLanguageRunNamesThePackVersionAndTheImageSent) {
     const std::string sum = Sha256::hex(image.bytes());
     std::string stream;
     for (std::uint32_t sent = 4096; sent <= 65536; sent += 4096) {
-        stream += "stream: " + std::to_string(sent) + " of 65536 bytes sent in # ms, # bytes/s\n";
+        stream +=
+            "stream: " + std::to_string(sent) + " of 65536 bytes written in # ms, # bytes/s\n";
     }
     EXPECT_EQ(withoutTimes(slurp(trace_)),
               "otdr-upgrade-cli " OTDR_VERSION
@@ -161,8 +162,8 @@ TEST_F(TraceTest, GoodLanguageRunNamesThePackVersionAndTheImageSent) {
                   "stream start: 65536 bytes to send, one write per byte, a line per 4096 bytes\n"
                   "status: Transfer File...      File Size: 65536 bytes\n" +
                   stream +
-                  "stream end: 65536 of 65536 bytes sent in # ms, # bytes/s, SHA-256 of the "
-                  "bytes sent " +
+                  "stream end: 65536 of 65536 bytes written in # ms, # bytes/s, SHA-256 of the "
+                  "bytes written " +
                   sum +
                   "\n"
                   "flash: waiting for progress bytes\n"
@@ -306,7 +307,7 @@ TEST_F(TraceTest, CtrlCMidStreamLeavesTheTraceCompleteUpToTheInterrupt) {
     const Outcome outcome = firmwareRun(instrument, {.whileRunning = midStream});
     EXPECT_EQ(outcome.exitCode, 1);
     const std::string trace = withoutTimes(slurp(trace_));
-    EXPECT_NE(trace.find("stream: 4096 of 65536 bytes sent"), std::string::npos);
+    EXPECT_NE(trace.find("stream: 4096 of 65536 bytes written"), std::string::npos);
     EXPECT_NE(trace.find("write 8 bytes: 6d 69 76 6f 6b 61 72 74"), std::string::npos);
     const std::string closing =
         "interrupted by the user: the run ends here, the port is closed with its input "

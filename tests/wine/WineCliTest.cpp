@@ -520,7 +520,7 @@ TEST_F(WineCliTest, TraceOfGoodRunsHasEveryEvent) {
           "write 1 byte: 28: ok", "read 4 bytes: 4 of 4 came in ", "stream start: 9000 bytes"}) {
         events.push_back(event);
     }
-    events.push_back("stream end: 9000 of 9000 bytes sent in ");
+    events.push_back("stream end: 9000 of 9000 bytes written in ");
     for (const char* event :
          {"flash: waiting for progress bytes", "status: Program Flash...", "progress byte 0x00 (0)",
           "progress byte 0x19 (25)", "progress byte 0x32 (50)", "progress byte 0x4b (75)",
@@ -544,28 +544,28 @@ TEST_F(WineCliTest, TraceOfGoodRunsHasEveryEvent) {
               "command line: ", "port: ", "language pair: English & Russian (ru, list position 3)"};
     for (const auto& event : openEvents(500)) events.push_back(event);
     for (const std::string& event :
-         {std::string("write 8 bytes: 74 61 72 76 65 6c 6f 33: ok"),
-          std::string("write 1 byte: 00"),
-          std::string("write 1 byte: 01"),
-          std::string("write 1 byte: 00"),
-          std::string("write 1 byte: 00"),
-          std::string("read 16 bytes: 16 of 16 came in "),
-          std::string("pack version 101"),
-          "image to send: 65536 bytes, SHA-256 " + goldenSha256("ru", 101),
-          std::string("stream start: 65536 bytes"),
-          std::string("status: Transfer File..."),
-          "stream end: 65536 of 65536 bytes sent in ",
-          std::string("flash: waiting"),
-          std::string("status: Program Flash..."),
-          std::string("progress byte 0x00 (0)"),
-          std::string("progress byte 0x19 (25)"),
-          std::string("progress byte 0x32 (50)"),
-          std::string("progress byte 0x4b (75)"),
-          std::string("progress byte 0x64 (100)"),
-          std::string("close port"),
-          std::string("status: Program Flash Ok!"),
-          std::string("outcome: Program Flash Ok!"),
-          std::string("exit code 0")}) {
+         std::vector<std::string>{"write 8 bytes: 74 61 72 76 65 6c 6f 33: ok",
+                                  "write 1 byte: 00",
+                                  "write 1 byte: 01",
+                                  "write 1 byte: 00",
+                                  "write 1 byte: 00",
+                                  "read 16 bytes: 16 of 16 came in ",
+                                  "pack version 101",
+                                  "image to send: 65536 bytes, SHA-256 " + goldenSha256("ru", 101),
+                                  "stream start: 65536 bytes",
+                                  "status: Transfer File...",
+                                  "stream end: 65536 of 65536 bytes written in ",
+                                  "flash: waiting",
+                                  "status: Program Flash...",
+                                  "progress byte 0x00 (0)",
+                                  "progress byte 0x19 (25)",
+                                  "progress byte 0x32 (50)",
+                                  "progress byte 0x4b (75)",
+                                  "progress byte 0x64 (100)",
+                                  "close port",
+                                  "status: Program Flash Ok!",
+                                  "outcome: Program Flash Ok!",
+                                  "exit code 0"}) {
         events.push_back(event);
     }
     expectEvents(traceLines(trace), events);
