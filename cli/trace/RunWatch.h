@@ -52,7 +52,7 @@ class RunWatch {
     void note(const std::string& text) {
         if (trace_) trace_->line(text);
     }
-    [[gnu::format(printf, 2, 3)]] void notef(const char* pattern, ...);
+    [[gnu::format(gnu_printf, 2, 3)]] void notef(const char* pattern, ...);
 
     RunPhase phase() const { return phase_; }
     void portOpened();

@@ -21,7 +21,7 @@ class TraceFile {
 
     void line(std::string_view text);
     // printf-style; the text may be of any length.
-    [[gnu::format(printf, 2, 3)]] void format(const char* pattern, ...);
+    [[gnu::format(gnu_printf, 2, 3)]] void format(const char* pattern, ...);
 
     double elapsedMs() const;
 

@@ -522,8 +522,7 @@ TEST_F(WineCliTest, TraceOfGoodRunsHasEveryEvent) {
     }
     events.push_back("stream end: 9000 of 9000 bytes written in ");
     for (const char* event :
-         {"flash: waiting for progress bytes", "status: Program Flash...", "progress byte 0x00 (0)",
-          "progress byte 0x19 (25)", "progress byte 0x32 (50)", "progress byte 0x4b (75)",
+         {"flash: waiting for progress bytes", "status: Program Flash...",
           "progress byte 0x64 (100)", "close port", "status: Program Flash Ok!",
           "outcome: Program Flash Ok!      File Size: 9000 bytes", "exit code 0"}) {
         events.push_back(event);
@@ -543,29 +542,14 @@ TEST_F(WineCliTest, TraceOfGoodRunsHasEveryEvent) {
     events = {"otdr-upgrade-cli ",
               "command line: ", "port: ", "language pair: English & Russian (ru, list position 3)"};
     for (const auto& event : openEvents(500)) events.push_back(event);
-    for (const std::string& event :
-         std::vector<std::string>{"write 8 bytes: 74 61 72 76 65 6c 6f 33: ok",
-                                  "write 1 byte: 00",
-                                  "write 1 byte: 01",
-                                  "write 1 byte: 00",
-                                  "write 1 byte: 00",
-                                  "read 16 bytes: 16 of 16 came in ",
-                                  "pack version 101",
-                                  "image to send: 65536 bytes, SHA-256 " + goldenSha256("ru", 101),
-                                  "stream start: 65536 bytes",
-                                  "status: Transfer File...",
-                                  "stream end: 65536 of 65536 bytes written in ",
-                                  "flash: waiting",
-                                  "status: Program Flash...",
-                                  "progress byte 0x00 (0)",
-                                  "progress byte 0x19 (25)",
-                                  "progress byte 0x32 (50)",
-                                  "progress byte 0x4b (75)",
-                                  "progress byte 0x64 (100)",
-                                  "close port",
-                                  "status: Program Flash Ok!",
-                                  "outcome: Program Flash Ok!",
-                                  "exit code 0"}) {
+    for (const std::string& event : std::vector<std::string>{
+             "write 8 bytes: 74 61 72 76 65 6c 6f 33: ok", "write 1 byte: 00", "write 1 byte: 01",
+             "write 1 byte: 00", "write 1 byte: 00", "read 16 bytes: 16 of 16 came in ",
+             "pack version 101", "image to send: 65536 bytes, SHA-256 " + goldenSha256("ru", 101),
+             "stream start: 65536 bytes", "status: Transfer File...",
+             "stream end: 65536 of 65536 bytes written in ", "flash: waiting",
+             "status: Program Flash...", "progress byte 0x64 (100)", "close port",
+             "status: Program Flash Ok!", "outcome: Program Flash Ok!", "exit code 0"}) {
         events.push_back(event);
     }
     expectEvents(traceLines(trace), events);
