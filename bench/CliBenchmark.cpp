@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,14 @@ struct ChildRun {
 
 double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
 
-// The program with its output on /dev/null, as a script would run it.
+std::string errorsPath() {
+    return (std::filesystem::temp_directory_path() /
+            ("cli-benchmark-err-" + std::to_string(::getpid()) + ".txt"))
+        .string();
+}
+
+// The program with its standard output on /dev/null, as a script would run
+// it; standard error is kept to explain a failed run.
 ChildRun runCli(const std::vector<std::string>& args) {
     const auto start = Clock::now();
     const pid_t child = ::fork();
@@ -42,7 +50,7 @@ ChildRun runCli(const std::vector<std::string>& args) {
         const int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, STDIN_FILENO);
         ::dup2(null, STDOUT_FILENO);
-        ::dup2(null, STDERR_FILENO);
+        ::dup2(::open(errorsPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
         std::vector<char*> argv{const_cast<char*>(OTDR_CLI_PATH)};
         for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
@@ -112,7 +120,8 @@ void pacedStream(bool language, bool traced) {
     const char* how = traced ? "with --trace" : "no trace";
     const auto reports = instrument.reports();
     if (run.exitCode != 0 || reports.size() != 1 || !reports[0].complete) {
-        std::printf("paced 64 KiB %s run, %s, failed (exit code %d)\n", what, how, run.exitCode);
+        std::printf("paced 64 KiB %s run, %s, failed (exit code %d): %s\n", what, how, run.exitCode,
+                    (std::stringstream() << std::ifstream(errorsPath()).rdbuf()).str().c_str());
         return;
     }
     const double lineSeconds =
@@ -155,5 +164,6 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atof(argv[i]));
     if (sizes.empty()) sizes = {1, 16, 64};
     for (const double mib : sizes) peakMemory(mib);
+    std::filesystem::remove(errorsPath());
     return 0;
 }
