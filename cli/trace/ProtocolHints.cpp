@@ -52,7 +52,8 @@ std::optional<std::string> answerHint(const LineFacts& facts, const std::string&
     const bool sizeEchoed =
         answer.size() >= 4 && facts.announced.size() == 4 &&
         std::equal(facts.announced.begin(), facts.announced.end(), answer.begin());
-    if (answer.size() >= 4 && bigEndian32(answer.data()) == 0xFFFFFFFFu) {
+    if (answer.size() >= 4 && facts.announced.size() == 4 &&
+        bigEndian32(answer.data()) == 0xFFFFFFFFu) {
         return "The instrument answered ff ff ff ff: it refuses to take " +
                count(bigEndian32(facts.announced.data()), "byte") +
                ". Check that this is the right file for this instrument.";

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <vector>
 
 namespace otdr {
 
@@ -20,10 +21,14 @@ void RunWatch::notef(const char* pattern, ...) {
     if (!trace_) return;
     std::va_list args;
     va_start(args, pattern);
-    char text[512];
-    std::vsnprintf(text, sizeof text, pattern, args);
+    std::va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, pattern, args);
     va_end(args);
-    trace_->line(text);
+    std::vector<char> text(static_cast<std::size_t>(length > 0 ? length : 0) + 1);
+    std::vsnprintf(text.data(), text.size(), pattern, again);
+    va_end(again);
+    trace_->line(std::string_view(text.data(), text.size() - 1));
 }
 
 void RunWatch::portOpened() {

@@ -52,6 +52,7 @@ class RunWatch {
     void note(const std::string& text) {
         if (trace_) trace_->line(text);
     }
+    // printf-style; the text may be of any length.
     [[gnu::format(gnu_printf, 2, 3)]] void notef(const char* pattern, ...);
 
     RunPhase phase() const { return phase_; }

@@ -1,8 +1,5 @@
 #include "TraceFile.h"
 
-#include <cstdarg>
-#include <vector>
-
 #include "TraceFileOpen.h"
 #include "TraceInterrupt.h"
 
@@ -38,19 +35,6 @@ void TraceFile::line(std::string_view text) {
     whole.append(text);
     whole.push_back('\n');
     std::fwrite(whole.data(), 1, whole.size(), file_);
-}
-
-void TraceFile::format(const char* pattern, ...) {
-    std::va_list args;
-    va_start(args, pattern);
-    std::va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, pattern, args);
-    va_end(args);
-    std::vector<char> text(static_cast<std::size_t>(length > 0 ? length : 0) + 1);
-    std::vsnprintf(text.data(), text.size(), pattern, again);
-    va_end(again);
-    line(std::string_view(text.data(), text.size() - 1));
 }
 
 }  // namespace otdr

@@ -20,8 +20,6 @@ class TraceFile {
     TraceFile& operator=(const TraceFile&) = delete;
 
     void line(std::string_view text);
-    // printf-style; the text may be of any length.
-    [[gnu::format(gnu_printf, 2, 3)]] void format(const char* pattern, ...);
 
     double elapsedMs() const;
 
