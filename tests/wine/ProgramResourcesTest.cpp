@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ const Program kPrograms[] = {
     {"Window", OTDR_UPGRADE_EXE, "otdr-upgrade.exe"},
     {"CommandLine", OTDR_UPGRADE_CLI_EXE, "otdr-upgrade-cli.exe"},
 };
+
+void PrintTo(const Program& program, std::ostream* out) { *out << program.fileName; }
 
 std::string manifestOf(const char* path) {
     HMODULE exe = ::LoadLibraryExA(path, nullptr,
@@ -71,6 +74,6 @@ TEST_P(ProgramResources, NameVersion160AndWindows10And11Manifest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ProgramResources, testing::ValuesIn(kPrograms),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
