@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     const QDir directory(QString::fromLocal8Bit(argv[1]));
 
     otdr::UpgradeDialog dialog(std::make_shared<otdr::PosixSerialDriver>(), otdr::UpgradeRoutines{},
-                               std::make_unique<FixedChooser>());
+                               std::make_unique<FixedChooser>(), otdr::PortDiscovery{});
     dialog.browse();
     dialog.setStatusText(otdr::StatusLineId::Firmware,
                          otdr::texts::withNumber(otdr::texts::kTransferStatus, kSampleSize));

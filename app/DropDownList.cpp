@@ -1,0 +1,10 @@
+#include "DropDownList.h"
+
+namespace otdr {
+
+void DropDownList::showPopup() {
+    emit aboutToDropDown();
+    QComboBox::showPopup();
+}
+
+}  // namespace otdr
