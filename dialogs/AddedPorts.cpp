@@ -12,9 +12,8 @@ constexpr int kFixedEntries = static_cast<int>(kPortEntries.size());
 
 bool fixedEntryOpens(const PresentPort& port) {
     const std::optional<std::string> device = devicePathForPortName(port.name);
-    return std::any_of(kPortEntries.begin(), kPortEntries.end(), [&](const char* entry) {
-        return devicePathForPortName(entry) == device;
-    });
+    return std::any_of(kPortEntries.begin(), kPortEntries.end(),
+                       [&](const char* entry) { return devicePathForPortName(entry) == device; });
 }
 
 }  // namespace

@@ -24,8 +24,9 @@ TEST(AddedPorts, LeavesOutWhatTheFixedEntriesOpen) {
     AddedPorts added(system.discovery());
     EXPECT_TRUE(added.ports().empty());
     EXPECT_TRUE(added.refresh());
-    EXPECT_EQ(added.entryTexts(), (std::vector<std::string>{"COM7 \u2013 USB Serial Port",
-                                                            "/dev/ttyUSB0 \u2013 FT232R USB UART"}));
+    EXPECT_EQ(added.entryTexts(),
+              (std::vector<std::string>{"COM7 \u2013 USB Serial Port",
+                                        "/dev/ttyUSB0 \u2013 FT232R USB UART"}));
     EXPECT_FALSE(added.refresh());
 }
 
@@ -42,10 +43,9 @@ TEST(AddedPorts, SelectionFollowsItsPortAcrossARefresh) {
         int after;
     };
     const Case cases[] = {
-        {-1, -1}, {0, 0}, {3, 3},
-        {4, 5},   // COM7 moved down one
-        {5, -1},  // COM9 has gone
-        {6, -1},  // was never an entry
+        {-1, -1}, {0, 0}, {3, 3}, {4, 5},  // COM7 moved down one
+        {5, -1},                           // COM9 has gone
+        {6, -1},                           // was never an entry
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before);

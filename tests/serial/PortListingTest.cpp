@@ -6,10 +6,9 @@ namespace otdr {
 namespace {
 
 TEST(PortListing, SortsNumbersByValue) {
-    std::vector<PresentPort> ports = {{"COM10", ""},         {"COM2", ""},
-                                      {"/dev/ttyUSB10", ""}, {"/dev/ttyUSB2", ""},
-                                      {"/dev/ttyACM0", ""},  {"COM100", ""},
-                                      {"COM9", ""}};
+    std::vector<PresentPort> ports = {
+        {"COM10", ""},        {"COM2", ""},   {"/dev/ttyUSB10", ""}, {"/dev/ttyUSB2", ""},
+        {"/dev/ttyACM0", ""}, {"COM100", ""}, {"COM9", ""}};
     sortByName(ports);
     std::vector<std::string> names;
     for (const PresentPort& port : ports) names.push_back(port.name);
