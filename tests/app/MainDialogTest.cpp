@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QGroupBox>
@@ -208,6 +209,11 @@ TEST(MainDialog, PortListAddsThePortsPresentBelowTheFixedFour) {
     ports->setCurrentIndex(5);
     EXPECT_EQ(t.dialog->selectedPortPosition(), 5);
     EXPECT_EQ(t.dialog->selectedPortName(), "/dev/ttyUSB0");
+
+    // The dropped list shows the longest entry whole, wider than the field.
+    ports->showPopup();
+    EXPECT_GT(ports->view()->width(), ports->fontMetrics().horizontalAdvance(ports->itemText(5)));
+    ports->hidePopup();
 }
 
 TEST(MainDialog, PortListIsReadAgainWhenItDropsDown) {
