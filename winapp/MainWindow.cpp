@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "DialogRecord.h"
 #include "DialogResources.h"
 #include "ListField.h"
@@ -104,10 +106,24 @@ void MainWindow::fillLists() {
 }
 
 void MainWindow::addPortEntries() {
+    HWND list = ::GetDlgItem(window_, ids::kPortList);
+    HDC context = ::GetDC(list);
+    HGDIOBJ previousFont =
+        ::SelectObject(context, reinterpret_cast<HGDIOBJ>(::SendMessageW(list, WM_GETFONT, 0, 0)));
+    int widest = 0;
     for (const std::string& entry : addedPorts_.entryTexts()) {
-        ::SendDlgItemMessageW(window_, ids::kPortList, CB_ADDSTRING, 0,
-                              reinterpret_cast<LPARAM>(utf16(entry).c_str()));
+        const std::wstring text = utf16(entry);
+        ::SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        SIZE size{};
+        ::GetTextExtentPoint32W(context, text.c_str(), static_cast<int>(text.size()), &size);
+        widest = std::max(widest, static_cast<int>(size.cx));
     }
+    ::SelectObject(context, previousFont);
+    ::ReleaseDC(list, context);
+    // The dropped list shows a long description whole; it is never narrower
+    // than the field above it.
+    const int margins = 4 * ::GetSystemMetrics(SM_CXEDGE) + ::GetSystemMetrics(SM_CXVSCROLL);
+    ::SendMessageW(list, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(widest + margins), 0);
 }
 
 void MainWindow::refreshPortList() {

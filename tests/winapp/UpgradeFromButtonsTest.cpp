@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "DesktopDriver.h"
@@ -197,6 +198,9 @@ TEST_F(UpgradeFromButtons, PortRegisteredAfterTheStartIsListedOnDropDown) {
 
     ::SendDlgItemMessageW(dialog, ids::kPortList, CB_SHOWDROPDOWN, TRUE, 0);
     if (const char* picture = std::getenv("OTDR_WINAPP_PORTLIST_SCREENSHOT")) {
+        // Only for the picture: the window repaints after its list changed.
+        ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        std::this_thread::sleep_for(1s);
         RECT frame{};
         RECT dropped{};
         ::GetWindowRect(dialog, &frame);
