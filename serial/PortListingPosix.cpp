@@ -38,9 +38,12 @@ std::string usbDescription(const fs::path& ttyDevice) {
 
 std::optional<PresentPort> presentPort(const fs::path& sysClassTty, const fs::path& devRoot,
                                        const std::string& name) {
+    // Most ttys are virtual terminals without a device; passing them by
+    // with one look keeps the whole listing within a millisecond or two.
+    std::error_code error;
+    if (!fs::exists(sysClassTty / name / "device", error)) return std::nullopt;
     const std::optional<TtySysfsEntry> entry = readTtySysfs(sysClassTty, name);
     if (!entry || entry->driver.empty() || isUartlessLegacyPort(*entry)) return std::nullopt;
-    std::error_code error;
     const fs::path node = devRoot / name;
     if (!fs::exists(node, error)) return std::nullopt;
     return PresentPort{node.string(), usbDescription(sysClassTty / name / "device")};
