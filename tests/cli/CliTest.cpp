@@ -262,6 +262,41 @@ TEST_F(CliTest, InputLeftFromAnEarlierRunIsNotTakenForTheAnswer) {
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
 }
 
+// Nothing may come from the instrument while the tool streams; a byte that
+// does must not be taken for the flash report that follows.
+TEST_F(CliTest, ByteArrivingDuringTheStreamDoesNotDecideTheFlashOutcome) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::uint8_t noise;
+        std::vector<sim::ProgressStep> progress;
+        int exitCode;
+        std::string lastErr;
+    };
+    const std::string timeout =
+        "Write Chip Progress: Write Chip Progress Information Read Timeout !\n";
+    const Case cases[] = {
+        {"firmware, 100 then silence", {"firmware", firmware_}, 0x64, {{5}}, 1, timeout},
+        {"language, 100 then silence", {"language", "--language", "es"}, 0x64, {{5}}, 1, timeout},
+        {"firmware, 200 then a good report", {"firmware", firmware_}, 200, {{100}}, 0, ""},
+        {"language, 200 then a good report", {"language", "--language", "es"}, 200, {{100}}, 0,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Script script;
+        script.noiseDuringStream = {c.noise};
+        script.progress = c.progress;
+        sim::SimulatedInstrument instrument(script);
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin() + 1, {"--port", instrument.devicePath()});
+        const Outcome outcome = runCli(args);
+        EXPECT_EQ(outcome.exitCode, c.exitCode);
+        EXPECT_EQ(outcome.err, c.lastErr);
+        EXPECT_TRUE(instrument.sessions().at(0).complete);
+    }
+}
+
 // The instrument's end of the line stays open throughout, as another
 // program's would.
 TEST_F(CliTest, EveryWayOfEndingARunLeavesThePortFree) {
