@@ -1,0 +1,40 @@
+#include "FileHints.h"
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace otdr {
+namespace {
+
+// The command line hands over UTF-8; the path type widens it for Windows.
+std::filesystem::path fromUtf8(const std::string& path) {
+    return std::filesystem::path(
+        std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
+}
+
+}  // namespace
+
+std::optional<std::string> firmwareFileHint(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    const std::filesystem::path file = fromUtf8(path);
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(file, error);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        return path + " does not exist.";
+    }
+    if (error) return path + " cannot be reached: " + error.message() + ".";
+    if (status.type() == std::filesystem::file_type::directory) {
+        return path + " is a folder; name the firmware file in it.";
+    }
+    if (status.type() != std::filesystem::file_type::regular) {
+        return path + " is not a regular file (a device, a FIFO or a socket).";
+    }
+    if (!std::ifstream(file, std::ios::binary)) return path + " cannot be read: permission denied.";
+    if (std::filesystem::file_size(file, error) == 0 && !error) {
+        return path + " is empty (0 bytes); a firmware file holds the instrument's program.";
+    }
+    return std::nullopt;
+}
+
+}  // namespace otdr
