@@ -180,4 +180,6 @@ bool writeStandardOutput(std::span<const std::uint8_t> bytes, std::string& reaso
 
 bool standardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) != 0; }
 
+bool namesADevice(const std::string&) { return false; }
+
 }  // namespace otdr

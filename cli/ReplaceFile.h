@@ -25,4 +25,9 @@ bool writeStandardOutput(std::span<const std::uint8_t> bytes, std::string& reaso
 
 bool standardOutputIsTerminal();
 
+// True for a name that means a device in any folder: on Windows CON, NUL,
+// COM1 and the like, and \\.\ names. Never on POSIX, where a device is a
+// file of its own kind.
+bool namesADevice(const std::string& path);
+
 }  // namespace otdr

@@ -182,6 +182,8 @@ bool writeStandardOutput(std::span<const std::uint8_t> bytes, std::string& reaso
     return true;
 }
 
+bool namesADevice(const std::string& path) { return isDeviceName(fromUtf8(path)); }
+
 bool standardOutputIsTerminal() {
     DWORD mode = 0;
     return ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;

@@ -437,7 +437,8 @@ TEST_F(WineCliTest, VanishedLineMidStreamEndsTheRunAtOnce) {
 // against the fake driver only. A busy port cannot be shown here either: Wine
 // does not open COM ports exclusively.
 TEST_F(WineCliTest, OpenFailuresEndTheRunWithTheirMessages) {
-    const std::string kBusyHint = " is in use by another program; close it and try again.\n";
+    const std::string kNotAPort =
+        " is not a serial port; 'otdr-upgrade-cli ports' lists the serial devices present.\n";
     const fs::path file = writeFile("firmware.bin", sampleBytes(10));
     struct Case {
         const char* name;
@@ -446,10 +447,11 @@ TEST_F(WineCliTest, OpenFailuresEndTheRunWithTheirMessages) {
         std::string languageErr;
     };
     const Case cases[] = {
-        // CreateFileA refuses a folder with "access denied", which is how
-        // Windows answers for a port that another program holds.
-        {"no device", folder_, "Error: Com Port Init Error!\nHint: " + port() + kBusyHint,
-         "Com Initialization: Com Open Error\nHint: " + port() + kBusyHint},
+        // CreateFileA refuses a folder with "access denied", as Windows
+        // answers for a port that another program holds; the hint tells them
+        // apart.
+        {"no device", folder_, "Error: Com Port Init Error!\nHint: " + port() + kNotAPort,
+         "Com Initialization: Com Open Error\nHint: " + port() + kNotAPort},
         // Opens, but GetCommState finds no serial line.
         {"not a serial line", "/dev/null",
          "Com Initialization: Com Communication Parameter Set Error\nError: Com Port Init Error!\n",
@@ -468,13 +470,10 @@ TEST_F(WineCliTest, OpenFailuresEndTheRunWithTheirMessages) {
         EXPECT_EQ(language.err, c.languageErr);
     }
 
-    // Windows answers a folder with "access denied" as it does a busy port.
     const CliRun folder = runCli({"firmware", "--port", windowsPath(folder_), windowsPath(file)});
     ASSERT_TRUE(folder.finished);
     EXPECT_EQ(folder.exitCode, 1);
-    EXPECT_EQ(folder.err, "Error: Com Port Init Error!\nHint: " + windowsPath(folder_) +
-                              " is not a serial port; 'otdr-upgrade-cli ports' lists the serial "
-                              "devices present.\n");
+    EXPECT_EQ(folder.err, "Error: Com Port Init Error!\nHint: " + windowsPath(folder_) + kNotAPort);
 }
 
 // A COM name with no port behind it gets the worker's message and one line
@@ -505,7 +504,9 @@ TEST_F(WineCliTest, UsageErrorsNameTheirCause) {
         const CliRun run = runCli(c.args);
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(run.exitCode, 2) << run.err;
-        if (!c.firstLine.empty()) EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.firstLine);
+        if (!c.firstLine.empty()) {
+            EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.firstLine);
+        }
     }
 }
 
