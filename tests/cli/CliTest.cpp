@@ -483,6 +483,27 @@ TEST_F(PackOutputTest, FifoIsWrittenToAndNeverReplaced) {
     EXPECT_EQ(entries(folder_), std::vector<std::string>{"reader"});
 }
 
+// The reader takes a little and goes away: the failed write is reported
+// with its reason, not taken for a finished pack.
+TEST_F(PackOutputTest, DeviceThatStopsTakingBytesFailsTheRun) {
+    const std::string fifo = path("reader");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ::fcntl(reader, F_SETPIPE_SZ, 4096);
+    const Outcome outcome = pack(fifo, {.whileRunning = [&](pid_t) {
+                                           int pending = 0;
+                                           while (pending == 0) {
+                                               std::this_thread::sleep_for(milliseconds(5));
+                                               ::ioctl(reader, FIONREAD, &pending);
+                                           }
+                                           ::close(reader);
+                                       }});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, "Error: Cannot write " + fifo + ": Broken pipe\n");
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
 TEST_F(PackOutputTest, PathsThatCannotTakeAFileGetOneLineAndLeaveNothing) {
     std::filesystem::create_directory(path("folder"));
     std::ofstream(path("plain")) << "x";
