@@ -75,7 +75,8 @@ bool followLinks(std::string& path, std::string& reason) {
 }
 
 // Holds Ctrl+C, hang-up and termination back while it lives, so that they
-// end the program only once the new file is in place or gone again.
+// end the program only once the new file is in place or gone again. Not
+// around a device or FIFO, whose open or write may wait for a reader.
 class SignalsHeldBack {
   public:
     SignalsHeldBack() {
@@ -156,19 +157,21 @@ bool isReadOnly(const struct stat& info) {
 bool replaceFile(const std::string& path, std::span<const std::uint8_t> bytes,
                  std::string& reason) {
     if (path.empty()) return fail(reason, ENOENT);
-    const SignalsHeldBack heldBack;
     std::string target = path;
     if (!followLinks(target, reason)) return false;
 
     struct stat info {};
     if (::stat(target.c_str(), &info) != 0) {
         if (errno != ENOENT) return fail(reason);
+        const SignalsHeldBack heldBack;
         return renameIntoPlace(target, nullptr, bytes, reason);
     }
     if (S_ISDIR(info.st_mode)) return fail(reason, EISDIR);
     if (!S_ISREG(info.st_mode)) return writeDirectly(target, bytes, reason);
     // Root could write it, but a file made read-only is meant to stay as it is.
-    if (isReadOnly(info) || ::access(target.c_str(), W_OK) != 0) return fail(reason, EACCES);
+    if (isReadOnly(info)) return fail(reason, EACCES);
+    if (::access(target.c_str(), W_OK) != 0) return fail(reason);
+    const SignalsHeldBack heldBack;
     if (info.st_nlink > 1) return rewriteInPlace(target, bytes, reason);
     return renameIntoPlace(target, &info, bytes, reason);
 }

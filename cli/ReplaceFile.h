@@ -17,8 +17,7 @@ namespace otdr {
 // - anything else (a device, a FIFO, a console) is written to directly and
 //   never renamed over.
 // False with the system's reason on failure, with no temporary file left.
-bool replaceFile(const std::string& path, std::span<const std::uint8_t> bytes,
-                 std::string& reason);
+bool replaceFile(const std::string& path, std::span<const std::uint8_t> bytes, std::string& reason);
 
 // Writes the bytes to standard output, every write and the close checked.
 bool writeStandardOutput(std::span<const std::uint8_t> bytes, std::string& reason);

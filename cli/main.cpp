@@ -8,11 +8,11 @@
 #include "Interrupt.h"
 #include "LanguageCatalogue.h"
 #include "LanguageWorker.h"
+#include "PackOutput.h"
 #include "PlatformSerialDriver.h"
 #include "PortHints.h"
 #include "PortListing.h"
 #include "PortNames.h"
-#include "PackOutput.h"
 #include "TerminalHost.h"
 
 namespace otdr {
@@ -130,7 +130,8 @@ int main(int argc, char** argv) {
         ->check(otdr::decimalDigits())
         ->check(CLI::IsMember({100, 101, 102}))
         ->required();
-    pack->add_option("--output", output, "The file to write (65,536 bytes), or - for standard output")
+    pack->add_option("--output", output,
+                     "The file to write (65,536 bytes), or - for standard output")
         ->required()
         ->check(otdr::notEmpty());
     pack->footer(otdr::languageHelp());

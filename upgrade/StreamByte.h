@@ -13,7 +13,6 @@ namespace otdr {
 // so far: the instrument says nothing while it receives and cannot report on
 // its flash before that byte has reached it, so anything waiting then is
 // noise, and a 100 among it would be taken for a finished flash.
-bool writeStreamByte(PortConnection& port, std::span<const std::uint8_t> stream,
-                     std::size_t index);
+bool writeStreamByte(PortConnection& port, std::span<const std::uint8_t> stream, std::size_t index);
 
 }  // namespace otdr

@@ -278,11 +278,20 @@ TEST_F(CliTest, ByteArrivingDuringTheStreamDoesNotDecideTheFlashOutcome) {
     const std::string timeout =
         "Write Chip Progress: Write Chip Progress Information Read Timeout !\n";
     const Case cases[] = {
-        {"firmware, 100 then silence", {"firmware", firmware_}, 0x64, {{5}}, 1, timeout},
-        {"language, 100 then silence", {"language", "--language", "es"}, 0x64, {{5}}, 1, timeout},
-        {"firmware, 200 then a good report", {"firmware", firmware_}, 200, {{100}}, 0, ""},
-        {"language, 200 then a good report", {"language", "--language", "es"}, 200, {{100}}, 0,
-         ""},
+        {"firmware: stray 100, then 5 and silence",
+         {"firmware", firmware_},
+         0x64,
+         {{5}},
+         1,
+         timeout},
+        {"language: stray 100, then 5 and silence",
+         {"language", "--language", "es"},
+         0x64,
+         {{5}},
+         1,
+         timeout},
+        {"firmware: stray 200, then 100", {"firmware", firmware_}, 200, {{100}}, 0, ""},
+        {"language: stray 200, then 100", {"language", "--language", "es"}, 200, {{100}}, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -310,11 +319,10 @@ TEST_F(CliTest, EveryWayOfEndingARunLeavesThePortFree) {
         int signal;
         int exitCode;
     };
-    const Case cases[] = {
-        {"Ctrl+C", SIGINT, 1},
-        {"SIGTERM", SIGTERM, 1},
-        {"terminal closed", SIGHUP, 1},
-        {"kill -9", SIGKILL, 128 + SIGKILL}};
+    const Case cases[] = {{"Ctrl+C", SIGINT, 1},
+                          {"SIGTERM", SIGTERM, 1},
+                          {"terminal closed", SIGHUP, 1},
+                          {"kill -9", SIGKILL, 128 + SIGKILL}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sim::Script paced;
@@ -492,13 +500,13 @@ TEST_F(PackOutputTest, DeviceThatStopsTakingBytesFailsTheRun) {
     ASSERT_GE(reader, 0);
     ::fcntl(reader, F_SETPIPE_SZ, 4096);
     const Outcome outcome = pack(fifo, {.whileRunning = [&](pid_t) {
-                                           int pending = 0;
-                                           while (pending == 0) {
-                                               std::this_thread::sleep_for(milliseconds(5));
-                                               ::ioctl(reader, FIONREAD, &pending);
-                                           }
-                                           ::close(reader);
-                                       }});
+                                     int pending = 0;
+                                     while (pending == 0) {
+                                         std::this_thread::sleep_for(milliseconds(5));
+                                         ::ioctl(reader, FIONREAD, &pending);
+                                     }
+                                     ::close(reader);
+                                 }});
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_EQ(outcome.err, "Error: Cannot write " + fifo + ": Broken pipe\n");
     EXPECT_TRUE(std::filesystem::is_fifo(fifo));
@@ -548,7 +556,8 @@ TEST_F(PackOutputTest, DashWritesToStandardOutputUnlessThatIsATerminal) {
 
     testing::PtyPair terminal;
     terminalForOutput = terminal.path;
-    const Outcome onTerminal = pack("-", {.prepare = standardOutputOnTheTerminal, .whileRunning = nullptr});
+    const Outcome onTerminal =
+        pack("-", {.prepare = standardOutputOnTheTerminal, .whileRunning = nullptr});
     EXPECT_EQ(onTerminal.exitCode, 1);
     EXPECT_NE(onTerminal.err.find("Standard output is a terminal"), std::string::npos)
         << onTerminal.err;
@@ -556,7 +565,8 @@ TEST_F(PackOutputTest, DashWritesToStandardOutputUnlessThatIsATerminal) {
     ::ioctl(terminal.master, FIONREAD, &pending);
     EXPECT_EQ(pending, 0);
 
-    const Outcome broken = pack("-", {.prepare = standardOutputToAPipeNobodyReads, .whileRunning = nullptr});
+    const Outcome broken =
+        pack("-", {.prepare = standardOutputToAPipeNobodyReads, .whileRunning = nullptr});
     EXPECT_EQ(broken.exitCode, 1);
     EXPECT_EQ(broken.err, "Error: Cannot write to standard output: Broken pipe\n");
 }

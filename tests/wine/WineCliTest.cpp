@@ -53,8 +53,8 @@ struct CliRun {
     milliseconds elapsed{0};
     // Wine's start-up can take seconds on a loaded machine; timings of the
     // program itself are taken from these instead.
-    std::optional<Clock::time_point> firstError;   // stderr's first bytes came
-    std::optional<milliseconds> interruptToExit;   // from Ctrl+C to the exit
+    std::optional<Clock::time_point> firstError;  // stderr's first bytes came
+    std::optional<milliseconds> interruptToExit;  // from Ctrl+C to the exit
 };
 
 // Runs the .exe under Wine with a deadline, so a hang fails the test
@@ -120,7 +120,8 @@ CliRun runCli(const std::vector<std::string>& args, seconds limit = seconds(30),
         exited = ::waitpid(child, &status, WNOHANG) == child;
     }
     if (exited && interrupted) {
-        run.interruptToExit = std::chrono::duration_cast<milliseconds>(Clock::now() - interruptedAt);
+        run.interruptToExit =
+            std::chrono::duration_cast<milliseconds>(Clock::now() - interruptedAt);
     }
     if (!exited) {
         ::kill(-child, SIGKILL);
@@ -278,7 +279,8 @@ TEST_F(WineCliTest, FirmwareThatIsNoFileIsRefusedBeforeThePortOpens) {
         std::string hint;
     };
     const Case cases[] = {
-        {windowsPath(folder_), windowsPath(folder_) + " is a folder; name the firmware file in it."},
+        {windowsPath(folder_),
+         windowsPath(folder_) + " is a folder; name the firmware file in it."},
         {missing, missing + " does not exist."},
         {empty, empty + " is empty (0 bytes); a firmware file holds the instrument's program."},
         {"CON", "CON is not a regular file (a device, a FIFO or a socket)."},
@@ -555,7 +557,8 @@ TEST_F(WineCliTest, PackOutputNeverDamagesItsTarget) {
     for (const fs::path& path : {folder_ / "missing" / "pack.bin", folder_ / "sub"}) {
         const CliRun run = pack(windowsPath(path));
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err.rfind("Error: Cannot write " + windowsPath(path) + ": ", 0), 0u) << run.err;
+        EXPECT_EQ(run.err.rfind("Error: Cannot write " + windowsPath(path) + ": ", 0), 0u)
+            << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
     }
     EXPECT_TRUE(fs::is_empty(folder_ / "sub"));
