@@ -61,10 +61,15 @@ std::string folderOf(const std::string& path) {
 }
 
 // The path a chain of symbolic links ends at, which need not exist yet.
-bool followLinks(std::string& path, std::string& reason) {
+// False in `named` when the chain passes a link of the process's own, as
+// /dev/stdout does through /proc/self/fd: the file it reaches has no name
+// to put a new file beside.
+bool followLinks(std::string& path, bool& named, std::string& reason) {
+    named = true;
     for (int hop = 0; hop < kMaxLinkHops; ++hop) {
         struct stat info {};
         if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+        if (path.starts_with("/proc/")) named = false;
         std::vector<char> target(PATH_MAX + 1);
         const ssize_t length = ::readlink(path.c_str(), target.data(), PATH_MAX);
         if (length < 0) return fail(reason);
@@ -158,16 +163,19 @@ bool replaceFile(const std::string& path, std::span<const std::uint8_t> bytes,
                  std::string& reason) {
     if (path.empty()) return fail(reason, ENOENT);
     std::string target = path;
-    if (!followLinks(target, reason)) return false;
+    bool named = true;
+    if (!followLinks(target, named, reason)) return false;
 
+    // The original path: an open follows the process's own links where
+    // their text leads nowhere.
     struct stat info {};
-    if (::stat(target.c_str(), &info) != 0) {
+    if (::stat(path.c_str(), &info) != 0) {
         if (errno != ENOENT) return fail(reason);
         const SignalsHeldBack heldBack;
         return renameIntoPlace(target, nullptr, bytes, reason);
     }
     if (S_ISDIR(info.st_mode)) return fail(reason, EISDIR);
-    if (!S_ISREG(info.st_mode)) return writeDirectly(target, bytes, reason);
+    if (!S_ISREG(info.st_mode) || !named) return writeDirectly(path, bytes, reason);
     // Root could write it, but a file made read-only is meant to stay as it is.
     if (isReadOnly(info)) return fail(reason, EACCES);
     if (::access(target.c_str(), W_OK) != 0) return fail(reason);

@@ -429,12 +429,18 @@ TEST_F(PackOutputTest, RegularFileIsReplacedWholeKeepingItsMode) {
     const std::string target = path("pack.bin");
     std::ofstream(target) << "previous pack";
     ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    // Only root may give a file away; it must then stay with its owner.
+    const bool givenAway = ::chown(target.c_str(), 4321, 4321) == 0;
     const Outcome outcome = pack(target);
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(slurp(target), pack_);
     struct stat info {};
     ASSERT_EQ(::stat(target.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
+    if (givenAway) {
+        EXPECT_EQ(info.st_uid, 4321u);
+        EXPECT_EQ(info.st_gid, 4321u);
+    }
     EXPECT_EQ(entries(folder_), std::vector<std::string>{"pack.bin"});
 }
 
@@ -550,9 +556,24 @@ void standardOutputToAPipeNobodyReads() {
 }
 
 TEST_F(PackOutputTest, DashWritesToStandardOutputUnlessThatIsATerminal) {
-    const Outcome piped = pack("-");
-    EXPECT_EQ(piped.exitCode, 0) << piped.err;
-    EXPECT_EQ(piped.out, pack_);
+    for (const char* output : {"-", "/dev/stdout"}) {
+        const Outcome toFile = pack(output);
+        EXPECT_EQ(toFile.exitCode, 0) << toFile.err;
+        EXPECT_EQ(toFile.out, pack_) << output;
+        // /dev/stdout on a pipe leads through a link of the process's own
+        // to no name at all.
+        const std::string command = std::string(OTDR_CLI_PATH) +
+                                    " pack --language es --pack-version 102 --output " + output;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string piped;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            piped.append(buffer, n);
+        }
+        EXPECT_EQ(::pclose(pipe), 0) << output;
+        EXPECT_EQ(piped, pack_) << output;
+    }
 
     testing::PtyPair terminal;
     terminalForOutput = terminal.path;
