@@ -39,6 +39,12 @@ void handle(int signal) {
     ::sigaction(signal, &action, nullptr);
 }
 
+void handleUnlessIgnored(int signal) {
+    struct sigaction current {};
+    ::sigaction(signal, nullptr, &current);
+    if (current.sa_handler != SIG_IGN) handle(signal);
+}
+
 }  // namespace
 
 void endRunsOnInterrupt() {
@@ -46,10 +52,11 @@ void endRunsOnInterrupt() {
     // the firmware has gone out but before the flash result.
     ::signal(SIGPIPE, SIG_IGN);
 
-    // A shell starts background jobs with Ctrl+C ignored; they stay that way.
-    struct sigaction interrupt {};
-    ::sigaction(SIGINT, nullptr, &interrupt);
-    if (interrupt.sa_handler != SIG_IGN) handle(SIGINT);
+    // A shell starts background jobs with Ctrl+C ignored, and nohup ignores
+    // the hang-up; they stay that way. The terminal closing mid-upgrade is
+    // an interrupt too.
+    handleUnlessIgnored(SIGINT);
+    handleUnlessIgnored(SIGHUP);
     handle(SIGTERM);
 
     // Whoever started us may have held these back; an interrupt that came
@@ -58,6 +65,7 @@ void endRunsOnInterrupt() {
     sigemptyset(&endings);
     sigaddset(&endings, SIGINT);
     sigaddset(&endings, SIGTERM);
+    sigaddset(&endings, SIGHUP);
     ::sigprocmask(SIG_UNBLOCK, &endings, nullptr);
 }
 

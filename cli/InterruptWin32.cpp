@@ -7,9 +7,10 @@
 namespace otdr {
 namespace {
 
+// Written past the C run-time, which would turn \n into CR LF.
 constexpr char kInterruptedLine[] =
-    "\nInterrupted: Upgrade stopped by the user. The port is closed; run the upgrade again "
-    "before using the instrument.\n";
+    "\r\nInterrupted: Upgrade stopped by the user. The port is closed; run the upgrade again "
+    "before using the instrument.\r\n";
 
 // Windows runs this on a thread of its own. Ending the process at once
 // closes the port; nothing of the run is left to tidy.

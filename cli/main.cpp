@@ -1,18 +1,20 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
+#include "ArgumentErrors.h"
 #include "Console.h"
 #include "DiagnosedRun.h"
+#include "FileHints.h"
 #include "FirmwareWorker.h"
 #include "Interrupt.h"
 #include "LanguageCatalogue.h"
 #include "LanguageWorker.h"
 #include "Loopback.h"
+#include "PackOutput.h"
 #include "PlatformSerialDriver.h"
 #include "PortHints.h"
 #include "PortListing.h"
 #include "PortNames.h"
-#include "ReplaceFile.h"
 #include "TerminalHost.h"
 
 namespace otdr {
@@ -33,6 +35,9 @@ int runUpgrade(TerminalHost::Choices choices, const RunRequest& request) {
     if (const auto hint = portHint(driver->lastOpenFailure(), host.selectedPortName())) {
         std::fprintf(stderr, "Hint: %s\n", hint->c_str());
     }
+    if (const auto hint = host.succeeded() ? std::nullopt : firmwareFileHint(host.firmwarePath())) {
+        std::fprintf(stderr, "Hint: %s\n", hint->c_str());
+    }
     return run->finish(host.succeeded() ? kExitSuccess : kExitFailure);
 }
 
@@ -43,8 +48,8 @@ int writePack(int position, std::uint32_t version, const std::string& output) {
         std::fprintf(stderr, "%s: %s\n", kLanguageVersionCaption, assembly.refusal->c_str());
         return kExitFailure;
     }
-    if (!replaceFile(output, image.bytes())) {
-        std::fprintf(stderr, "Error: Cannot write %s\n", output.c_str());
+    if (const auto failure = writePackOutput(output, image.bytes())) {
+        std::fprintf(stderr, "Error: %s\n", failure->c_str());
         return kExitFailure;
     }
     return kExitSuccess;
@@ -55,9 +60,9 @@ int listPorts() {
         const std::string name = comNameForPosition(position).value_or("");
         std::printf("%s -> %s\n", name.c_str(), devicePathForPortName(name).value_or("").c_str());
     }
-    const auto devices = presentSerialDevices();
-    std::printf("Serial devices present:%s\n", devices.empty() ? " none" : "");
-    for (const auto& device : devices) std::printf("  %s\n", device.c_str());
+    const std::vector<PresentPort> present = presentSerialPorts();
+    std::printf("Serial devices present:%s\n", present.empty() ? " none" : "");
+    for (const PresentPort& port : present) std::printf("  %s\n", describedPortName(port).c_str());
     return kExitSuccess;
 }
 
@@ -116,7 +121,9 @@ int main(int argc, char** argv) {
     auto* firmware = app.add_subcommand("firmware", "Send a firmware file to the instrument.");
     firmware->add_option("--port", port, "COM1..COM4 or a device path such as /dev/ttyUSB0")
         ->required();
-    firmware->add_option("FILE", file, "The firmware file (*.bin)")->required();
+    firmware->add_option("FILE", file, "The firmware file (*.bin)")
+        ->required()
+        ->check(otdr::notEmpty());
     firmware->add_option("--trace", trace, "Log every call and byte of the run to this file");
 
     auto* languageCommand =
@@ -131,9 +138,13 @@ int main(int argc, char** argv) {
         "pack", "Write the language pack an upgrade would send, for support and inspection.");
     otdr::addLanguageOption(pack, language);
     pack->add_option("--pack-version", version, "The instrument's pack version")
+        ->check(otdr::decimalDigits())
         ->check(CLI::IsMember({100, 101, 102}))
         ->required();
-    pack->add_option("--output", output, "The file to write (65,536 bytes)")->required();
+    pack->add_option("--output", output,
+                     "The file to write (65,536 bytes), or - for standard output")
+        ->required()
+        ->check(otdr::notEmpty());
     pack->footer(otdr::languageHelp());
 
     auto* ports = app.add_subcommand("ports", "List the COM names and the serial devices present.");
@@ -152,6 +163,10 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForVersion& versionRequest) {
         return app.exit(versionRequest);
     } catch (const CLI::ParseError& error) {
+        if (const auto problem = otdr::argumentError(app, {argv + 1, argv + argc})) {
+            std::fprintf(stderr, "%s\nRun with --help for more information.\n", problem->c_str());
+            return otdr::kExitUsage;
+        }
         if (const auto word = otdr::unknownSubcommand(app)) {
             std::fprintf(
                 stderr,

@@ -11,6 +11,7 @@
 #include "PortConnection.h"
 #include "PortProfile.h"
 #include "RunGuard.h"
+#include "StreamByte.h"
 #include "TransferTexts.h"
 
 namespace otdr {
@@ -78,6 +79,9 @@ bool FirmwareRun::loadImage() {
     }
     switch (loadFirmwareFile(path, image_)) {
         case FirmwareLoad::Ok:
+            // An instrument that erases before it writes would be left
+            // with nothing.
+            if (image_.empty()) break;
             size_ = static_cast<int>(image_.size());
             return true;
         case FirmwareLoad::TooLarge:
@@ -118,7 +122,7 @@ bool FirmwareRun::stream() {
     host_.setProgressRange32(kBar, static_cast<std::uint32_t>(size_));
     host_.setProgressPosition(kBar, 0);
     for (std::uint32_t i = 0; i < image_.size(); ++i) {
-        if (!port_.writeByte(image_[i])) {
+        if (!writeStreamByte(port_, image_, i)) {
             fail(Purge::No, Status::Keep, texts::kStreamWrite, texts::kStreamWriteCaption);
             return false;
         }

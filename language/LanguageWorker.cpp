@@ -12,6 +12,7 @@
 #include "PortConnection.h"
 #include "PortProfile.h"
 #include "RunGuard.h"
+#include "StreamByte.h"
 #include "TransferTexts.h"
 
 namespace otdr {
@@ -123,7 +124,7 @@ bool LanguageRun::stream() {
                         texts::withNumber(texts::kTransferStatus, static_cast<int>(kPackSize)));
     const auto& bytes = image_.bytes();
     for (std::uint32_t i = 0; i < bytes.size(); ++i) {
-        if (!port_.writeByte(bytes[i])) {
+        if (!writeStreamByte(port_, bytes, i)) {
             fail(Purge::No, texts::kStreamWrite, texts::kStreamWriteCaption);
             return false;
         }

@@ -1,15 +1,28 @@
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 #include "PortNames.h"
 
 namespace otdr {
+namespace {
+
+bool equalIgnoringCase(const std::string& a, const std::string& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::toupper(static_cast<unsigned char>(x)) ==
+               std::toupper(static_cast<unsigned char>(y));
+    });
+}
+
+}  // namespace
 
 std::optional<std::string> devicePathForPortName(const std::string& name) {
     for (int position = 0;; ++position) {
         const std::optional<std::string> comName = comNameForPosition(position);
         if (!comName) break;
-        if (name != *comName) continue;
-        const std::string variable = "OTDR_UPGRADE_" + name;
+        // Windows takes "com1" for "COM1", and so do we.
+        if (!equalIgnoringCase(name, *comName)) continue;
+        const std::string variable = "OTDR_UPGRADE_" + *comName;
         if (const char* configured = std::getenv(variable.c_str()); configured && *configured) {
             return std::string(configured);
         }

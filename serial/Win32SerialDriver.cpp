@@ -109,14 +109,20 @@ class Win32SerialDevice final : public SerialDevice {
     bool haveDcb_ = false;
 };
 
-OpenFailure failureFor(DWORD error) {
+bool isFolder(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+OpenFailure failureFor(DWORD error, const std::string& devicePath) {
     switch (error) {
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
             return OpenFailure::Missing;
         // Windows answers an open of a COM port that another program holds
-        // with "access denied".
+        // with "access denied", and an open of a folder too.
         case ERROR_ACCESS_DENIED:
+            return isFolder(devicePath) ? OpenFailure::NotASerialPort : OpenFailure::Busy;
         case ERROR_SHARING_VIOLATION:
             return OpenFailure::Busy;
         default:
@@ -130,7 +136,7 @@ std::unique_ptr<SerialDevice> Win32SerialDriver::open(const std::string& deviceP
     const HANDLE handle = ::CreateFileA(devicePath.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
                                         nullptr, OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        lastFailure_ = failureFor(::GetLastError());
+        lastFailure_ = failureFor(::GetLastError(), devicePath);
         return nullptr;
     }
     lastFailure_ = OpenFailure::None;

@@ -289,6 +289,7 @@ void SimulatedInstrument::serveRun(Upgrade upgrade) {
     } else {
         answerLanguageSize();
     }
+    sendAll(script_.noiseDuringStream.data(), script_.noiseDuringStream.size());
     receiveStream(size);
     std::lock_guard lock(mutex_);
     runs_.back().report.ended = true;

@@ -32,6 +32,10 @@ struct Script {
     std::int32_t packVersion = 102;
     std::size_t languageReplyBytes = 16;
 
+    // Sent right behind the handshake reply, so that they reach the tool
+    // while it streams: line noise, or an instrument that reset.
+    std::vector<std::uint8_t> noiseDuringStream;
+
     // Sent after the whole stream has arrived; empty means silence.
     std::vector<ProgressStep> progress{{100, std::chrono::milliseconds(0)}};
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "LoopbackCable.h"
 #include "ProgressList.h"
@@ -103,6 +104,12 @@ int main(int argc, char** argv) {
                        ? std::string()
                        : std::string("16 hex digits expected");
         });
+    std::vector<int> noise;
+    app.add_option("--noise", noise,
+                   "Bytes sent right behind the size reply, so the tool gets them while it "
+                   "streams (comma-separated, 0..255)")
+        ->delimiter(',')
+        ->check(CLI::Range(0, 255));
     app.add_option("--hang-up-after", hangUpAfter, "Hang up after this many data bytes");
     int idleLimitMs = static_cast<int>(script.sessionIdleLimit.count());
     app.add_option("--idle-limit", idleLimitMs,
@@ -153,6 +160,8 @@ int main(int argc, char** argv) {
         script.languageFiller[i] =
             static_cast<std::uint8_t>(std::stoi(filler.substr(2 * i, 2), nullptr, 16));
     }
+    for (const int byte : noise)
+        script.noiseDuringStream.push_back(static_cast<std::uint8_t>(byte));
     if (hangUpAfter > 0) script.hangUpAfterStreamBytes = hangUpAfter;
 
     sigset_t signals;

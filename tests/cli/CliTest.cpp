@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "LanguageCatalogue.h"
 #include "PortHints.h"
 #include "PosixSerialDriver.h"
+#include "PtyPair.h"
 #include "SimulatedInstrument.h"
 
 namespace otdr {
@@ -110,7 +112,7 @@ TEST_F(CliTest, FailuresPrintCaptionAndTextOnStandardErrorAndExitOne) {
     Outcome outcome = runCli({"firmware", "--port", instrument.devicePath(), "/nonexistent.bin"});
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, "Error: File read error!\n");
+    EXPECT_EQ(outcome.err, "Error: File read error!\nHint: /nonexistent.bin does not exist.\n");
 
     outcome = runCli({"firmware", "--port", instrument.devicePath(), firmware_});
     EXPECT_EQ(outcome.exitCode, 1);
@@ -197,6 +199,53 @@ TEST_F(CliTest, InputLeftFromAnEarlierRunIsNotTakenForTheAnswer) {
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
 }
 
+// Nothing may come from the instrument while the tool streams; a byte that
+// does must not be taken for the flash report that follows.
+TEST_F(CliTest, ByteArrivingDuringTheStreamDoesNotDecideTheFlashOutcome) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::uint8_t noise;
+        std::vector<sim::ProgressStep> progress;
+        int exitCode;
+        std::string lastErr;
+    };
+    const std::string timeout =
+        "Write Chip Progress: Write Chip Progress Information Read Timeout !\n";
+    const Case cases[] = {
+        {"firmware: stray 100, then 5 and silence",
+         {"firmware", firmware_},
+         0x64,
+         {{5}},
+         1,
+         timeout},
+        {"language: stray 100, then 5 and silence",
+         {"language", "--language", "es"},
+         0x64,
+         {{5}},
+         1,
+         timeout},
+        {"firmware: stray 200, then 100", {"firmware", firmware_}, 200, {{100}}, 0, ""},
+        {"language: stray 200, then 100", {"language", "--language", "es"}, 200, {{100}}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Script script;
+        script.noiseDuringStream = {c.noise};
+        script.progress = c.progress;
+        sim::SimulatedInstrument instrument(script);
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin() + 1, {"--port", instrument.devicePath()});
+        const Outcome outcome = runCli(args);
+        EXPECT_EQ(outcome.exitCode, c.exitCode);
+        // A failure's message is followed by its hint.
+        EXPECT_EQ(outcome.err.substr(0, c.lastErr.size()), c.lastErr);
+        EXPECT_EQ(outcome.err.find("Hint: ") == std::string::npos, c.lastErr.empty())
+            << outcome.err;
+        EXPECT_TRUE(instrument.sessions().at(0).complete);
+    }
+}
+
 // The instrument's end of the line stays open throughout, as another
 // program's would.
 TEST_F(CliTest, EveryWayOfEndingARunLeavesThePortFree) {
@@ -208,8 +257,10 @@ TEST_F(CliTest, EveryWayOfEndingARunLeavesThePortFree) {
         int signal;
         int exitCode;
     };
-    const Case cases[] = {
-        {"Ctrl+C", SIGINT, 1}, {"SIGTERM", SIGTERM, 1}, {"kill -9", SIGKILL, 128 + SIGKILL}};
+    const Case cases[] = {{"Ctrl+C", SIGINT, 1},
+                          {"SIGTERM", SIGTERM, 1},
+                          {"terminal closed", SIGHUP, 1},
+                          {"kill -9", SIGKILL, 128 + SIGKILL}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sim::Script paced;
@@ -270,13 +321,240 @@ TEST_F(CliTest, PackReplacesTheOutputOnlyWhenComplete) {
     const Outcome full =
         runCli(args, {.prepare = fileSizeLimitOf1000Bytes, .whileRunning = nullptr});
     EXPECT_EQ(full.exitCode, 1);
-    EXPECT_EQ(full.err, "Error: Cannot write " + output + "\n");
+    EXPECT_EQ(full.err, "Error: Cannot write " + output + ": File too large\n");
     EXPECT_EQ(slurp(output), "previous pack");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
 
     EXPECT_EQ(runCli(args).exitCode, 0);
     EXPECT_EQ(std::filesystem::file_size(output), 65536u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+    std::filesystem::remove_all(folder);
+}
+
+// A folder of the test's own with the pack's arguments; every case of
+// where --output may point is built in it.
+class PackOutputTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = ::testing::TempDir() + "cli-pack-out-" + std::to_string(::getpid());
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directory(folder_);
+        LanguagePackImage image;
+        ASSERT_FALSE(assembleLanguagePack(1, 102, image).refusal);
+        pack_.assign(image.bytes().begin(), image.bytes().end());
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    Outcome pack(const std::string& output, const Launch& launch = {}) {
+        return runCli({"pack", "--language", "es", "--pack-version", "102", "--output", output},
+                      launch);
+    }
+    std::string path(const std::string& name) const { return folder_ + "/" + name; }
+    std::vector<std::string> entries(const std::string& folder) const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string folder_;
+    std::string pack_;
+};
+
+TEST_F(PackOutputTest, RegularFileIsReplacedWholeKeepingItsMode) {
+    const std::string target = path("pack.bin");
+    std::ofstream(target) << "previous pack";
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    // Only root may give a file away; it must then stay with its owner.
+    const bool givenAway = ::chown(target.c_str(), 4321, 4321) == 0;
+    const Outcome outcome = pack(target);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(slurp(target), pack_);
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    if (givenAway) {
+        EXPECT_EQ(info.st_uid, 4321u);
+        EXPECT_EQ(info.st_gid, 4321u);
+    }
+    EXPECT_EQ(entries(folder_), std::vector<std::string>{"pack.bin"});
+}
+
+TEST_F(PackOutputTest, ReadOnlyFileIsRefusedEvenForRoot) {
+    const std::string target = path("pack.bin");
+    std::ofstream(target) << "kept";
+    ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+    const Outcome outcome = pack(target);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, "Error: Cannot write " + target + ": Permission denied\n");
+    EXPECT_EQ(slurp(target), "kept");
+    EXPECT_EQ(entries(folder_), std::vector<std::string>{"pack.bin"});
+}
+
+TEST_F(PackOutputTest, EveryNameOfAHardLinkedFileSeesTheNewPack) {
+    const std::string first = path("first.bin");
+    const std::string second = path("second.bin");
+    std::ofstream(first) << "previous pack";
+    ASSERT_EQ(::link(first.c_str(), second.c_str()), 0);
+    EXPECT_EQ(pack(second).exitCode, 0);
+    EXPECT_EQ(slurp(first), pack_);
+    EXPECT_EQ(slurp(second), pack_);
+    EXPECT_EQ(std::filesystem::hard_link_count(first), 2u);
+}
+
+TEST_F(PackOutputTest, SymbolicLinkStaysALinkAndItsTargetIsReplacedInItsOwnFolder) {
+    std::filesystem::create_directory(path("real"));
+    const std::string target = path("real/pack.bin");
+    std::ofstream(target) << "previous pack";
+    const std::string link = path("link.bin");
+    ASSERT_EQ(::symlink("real/pack.bin", link.c_str()), 0);
+    const std::string dangling = path("dangling.bin");
+    ASSERT_EQ(::symlink("real/new.bin", dangling.c_str()), 0);
+
+    EXPECT_EQ(pack(link).exitCode, 0);
+    EXPECT_EQ(pack(dangling).exitCode, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_TRUE(std::filesystem::is_symlink(dangling));
+    EXPECT_EQ(slurp(target), pack_);
+    EXPECT_EQ(slurp(path("real/new.bin")), pack_);
+    EXPECT_EQ(entries(path("real")), (std::vector<std::string>{"new.bin", "pack.bin"}));
+}
+
+TEST_F(PackOutputTest, FifoIsWrittenToAndNeverReplaced) {
+    const std::string fifo = path("reader");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = slurp(fifo); });
+    const Outcome outcome = pack(fifo);
+    reader.join();
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(received, pack_);
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_EQ(entries(folder_), std::vector<std::string>{"reader"});
+}
+
+// The reader takes a little and goes away: the failed write is reported
+// with its reason, not taken for a finished pack.
+TEST_F(PackOutputTest, DeviceThatStopsTakingBytesFailsTheRun) {
+    const std::string fifo = path("reader");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ::fcntl(reader, F_SETPIPE_SZ, 4096);
+    const Outcome outcome = pack(fifo, {.whileRunning = [&](pid_t) {
+                                     int pending = 0;
+                                     while (pending == 0) {
+                                         std::this_thread::sleep_for(milliseconds(5));
+                                         ::ioctl(reader, FIONREAD, &pending);
+                                     }
+                                     ::close(reader);
+                                 }});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, "Error: Cannot write " + fifo + ": Broken pipe\n");
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
+TEST_F(PackOutputTest, PathsThatCannotTakeAFileGetOneLineAndLeaveNothing) {
+    std::filesystem::create_directory(path("folder"));
+    std::ofstream(path("plain")) << "x";
+    struct Case {
+        std::string output;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {path("missing/pack.bin"), "No such file or directory"},
+        {path("folder"), "Is a directory"},
+        {path("plain/pack.bin"), "Not a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        const Outcome outcome = pack(c.output);
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(outcome.err, "Error: Cannot write " + c.output + ": " + c.reason + "\n");
+    }
+    EXPECT_EQ(entries(folder_), (std::vector<std::string>{"folder", "plain"}));
+    EXPECT_TRUE(entries(path("folder")).empty());
+    EXPECT_EQ(pack("").exitCode, 2);
+}
+
+std::string terminalForOutput;
+
+void standardOutputOnTheTerminal() {
+    const int tty = ::open(terminalForOutput.c_str(), O_WRONLY | O_NOCTTY);
+    ::dup2(tty, STDOUT_FILENO);
+}
+
+void standardOutputToAPipeNobodyReads() {
+    int unread[2];
+    if (::pipe(unread) != 0) return;
+    ::close(unread[0]);
+    ::dup2(unread[1], STDOUT_FILENO);
+}
+
+TEST_F(PackOutputTest, DashWritesToStandardOutputUnlessThatIsATerminal) {
+    for (const char* output : {"-", "/dev/stdout"}) {
+        const Outcome toFile = pack(output);
+        EXPECT_EQ(toFile.exitCode, 0) << toFile.err;
+        EXPECT_EQ(toFile.out, pack_) << output;
+        // /dev/stdout on a pipe leads through a link of the process's own
+        // to no name at all.
+        const std::string command = std::string(OTDR_CLI_PATH) +
+                                    " pack --language es --pack-version 102 --output " + output;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string piped;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            piped.append(buffer, n);
+        }
+        EXPECT_EQ(::pclose(pipe), 0) << output;
+        EXPECT_EQ(piped, pack_) << output;
+    }
+
+    testing::PtyPair terminal;
+    terminalForOutput = terminal.path;
+    const Outcome onTerminal =
+        pack("-", {.prepare = standardOutputOnTheTerminal, .whileRunning = nullptr});
+    EXPECT_EQ(onTerminal.exitCode, 1);
+    EXPECT_NE(onTerminal.err.find("Standard output is a terminal"), std::string::npos)
+        << onTerminal.err;
+    int pending = -1;
+    ::ioctl(terminal.master, FIONREAD, &pending);
+    EXPECT_EQ(pending, 0);
+
+    const Outcome broken =
+        pack("-", {.prepare = standardOutputToAPipeNobodyReads, .whileRunning = nullptr});
+    EXPECT_EQ(broken.exitCode, 1);
+    EXPECT_EQ(broken.err, "Error: Cannot write to standard output: Broken pipe\n");
+}
+
+TEST_F(CliTest, UnusableFirmwareFilesSayWhichAndWhy) {
+    sim::SimulatedInstrument instrument;
+    const std::string folder = ::testing::TempDir() + "cli-files-" + std::to_string(::getpid());
+    std::filesystem::create_directory(folder);
+    const std::string empty = folder + "/empty.bin";
+    std::ofstream{empty};
+    const std::string fifo = folder + "/fifo.bin";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string file;
+        std::string hint;
+    };
+    const Case cases[] = {
+        {folder + "/missing.bin", folder + "/missing.bin does not exist."},
+        {folder, folder + " is a folder; name the firmware file in it."},
+        {fifo, fifo + " is not a regular file (a device, a FIFO or a socket)."},
+        {empty, empty + " is empty (0 bytes); a firmware file holds the instrument's program."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Outcome outcome = runCli({"firmware", "--port", instrument.devicePath(), c.file});
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(outcome.err, "Error: File read error!\nHint: " + c.hint + "\n");
+    }
+    EXPECT_TRUE(instrument.received().empty());
     std::filesystem::remove_all(folder);
 }
 
@@ -292,6 +570,31 @@ TEST_F(CliTest, UsageErrorsExitTwo) {
     const Outcome unknown = runCli({"flash", "--port", "COM1", firmware_});
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_EQ(unknown.err.rfind("Unknown subcommand: flash\n", 0), 0u) << unknown.err;
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string firstLine;
+    };
+    const Case cases[] = {
+        {{"pack", "--language", "es", "--output", "p.bin", "--pack-version", ""}, ""},
+        {{"pack", "--language", "es", "--output", "p.bin", "--pack-version", "0x64"}, ""},
+        {{"pack", "--language", "es", "--output", "p.bin", "--pack-version", "+100"}, ""},
+        {{"firmware", "--port", "COM1", ""}, ""},
+        {{"--bogus"}, "Unknown option: --bogus"},
+        {{"firmware", "--port", "COM1", "--bogus", firmware_}, "Unknown option: --bogus"},
+        {{"firmware", "--bogus=1", "--port", "COM1", firmware_}, "Unknown option: --bogus"},
+        {{"--port", "COM1", "firmware", firmware_},
+         "Option --port goes after the subcommand, as in: otdr-upgrade-cli firmware --port ..."},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = runCli(c.args);
+        EXPECT_EQ(outcome.exitCode, 2) << outcome.err;
+        EXPECT_EQ(outcome.out, "");
+        if (!c.firstLine.empty()) {
+            EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')), c.firstLine);
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists("p.bin"));
 
     const Outcome version = runCli({"--version"});
     EXPECT_EQ(version.exitCode, 0);

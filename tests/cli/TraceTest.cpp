@@ -109,6 +109,7 @@ TEST_F(TraceTest, GoodFirmwareRunIsTracedCallByCall) {
                   "stream start: 9000 bytes to send, one write per byte, a line per 4096 bytes\n"
                   "stream: 4096 of 9000 bytes written in # ms, # bytes/s\n"
                   "stream: 8192 of 9000 bytes written in # ms, # bytes/s\n"
+                  "purge input: 0 bytes discarded\n"
                   "stream end: 9000 of 9000 bytes written in # ms, # bytes/s, SHA-256 of the bytes "
                   "written " +
                   sum +
@@ -141,6 +142,8 @@ TEST_F(TraceTest, GoodLanguageRunNamesThePackVersionAndTheImageSent) {
         stream +=
             "stream: " + std::to_string(sent) + " of 65536 bytes written in # ms, # bytes/s\n";
     }
+    // Whatever came while streaming is thrown away before the last byte.
+    stream.insert(stream.rfind("stream: 65536"), "purge input: 0 bytes discarded\n");
     EXPECT_EQ(withoutTimes(slurp(trace_)),
               "otdr-upgrade-cli " OTDR_VERSION
               " trace, Linux\n"
@@ -258,6 +261,17 @@ TEST_F(TraceTest, APurgeTellsHowManyBytesItThrewAway) {
     const std::string trace = withoutTimes(slurp(trace_));
     EXPECT_NE(trace.find("read 4 bytes: 4 of 4 came in # ms: 01 02 03 04\n"
                          "purge input: 2 bytes discarded\nclose port\n"),
+              std::string::npos)
+        << trace;
+}
+
+TEST_F(TraceTest, BytesThatCameDuringTheStreamAreCountedWhenThrownAway) {
+    sim::Script noisy;
+    noisy.noiseDuringStream = {0x64, 0x13, 0x64};
+    sim::SimulatedInstrument instrument(noisy);
+    ASSERT_EQ(firmwareRun(instrument).exitCode, 0);
+    const std::string trace = withoutTimes(slurp(trace_));
+    EXPECT_NE(trace.find("purge input: 3 bytes discarded\nstream end: 9000 of 9000"),
               std::string::npos)
         << trace;
 }

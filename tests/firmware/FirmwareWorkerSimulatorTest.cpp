@@ -74,6 +74,8 @@ TEST_F(FirmwareWorkerSimulatorTest, SuccessSendsPasswordSizeAndFileAndShowsEvery
         "bar 1009 pos 0",
         "bar 1009 pos 1000",
         "bar 1009 pos 2000",
+        // What came while the file went out is not the instrument's report.
+        "port purge",
         "bar 1009 range 0..100",
         "bar 1009 pos 0",
         kFlash + "2500 bytes'",
@@ -93,7 +95,6 @@ TEST_F(FirmwareWorkerSimulatorTest, StreamMovesTheBarEveryThousandBytesOnly) {
     const Case cases[] = {
         {1000, {"bar 1009 pos 0"}, "00 00 03 e8"},
         {1001, {"bar 1009 pos 0", "bar 1009 pos 1000"}, "00 00 03 e9"},
-        {0, {}, "00 00 00 00"},
         {300000, {}, "00 04 93 e0"},
     };
     for (const Case& c : cases) {
@@ -118,7 +119,8 @@ TEST_F(FirmwareWorkerSimulatorTest, StreamMovesTheBarEveryThousandBytesOnly) {
         const auto flash = std::find(host.log.begin(), host.log.end(), "bar 1009 range 0..100");
         ASSERT_NE(range, host.log.end());
         ASSERT_NE(flash, host.log.end());
-        const std::vector<std::string> during(range + 2, flash);
+        std::vector<std::string> during(range + 2, flash);
+        std::erase(during, "port purge");  // before the last byte
         if (c.size != 300000) {
             EXPECT_EQ(during, c.streamPositions);
         } else {

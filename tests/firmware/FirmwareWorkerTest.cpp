@@ -71,6 +71,15 @@ TEST_F(FirmwareWorkerTest, FileTooLargeForTheSizeFieldIsRefusedBeforeThePortOpen
     EXPECT_EQ(host.log.back().rfind("message Error: File too large!", 0), 0u);
 }
 
+TEST_F(FirmwareWorkerTest, EmptyFileIsRefusedBeforeThePortOpens) {
+    useFile({});
+    testing::FakeDriver driver(host.log);
+    FirmwareWorker(host, driver).run();
+    EXPECT_TRUE(driver.openedPaths.empty());
+    EXPECT_EQ(host.linesStartingWith("message"),
+              (std::vector<std::string>{"message Error: File read error!"}));
+}
+
 TEST_F(FirmwareWorkerTest, PortFailuresAddTheWorkersOwnMessage) {
     useFile(sampleBytes(5));
     struct Case {

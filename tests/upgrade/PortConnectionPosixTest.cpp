@@ -68,9 +68,12 @@ TEST(PortNames, ComNamesMapToDevicesAndOtherNamesArePaths) {
     EXPECT_EQ(devicePathForPortName("COM2"), "/dev/ttyS1");
     ::setenv("OTDR_UPGRADE_COM2", "/dev/ttyUSB0", 1);
     EXPECT_EQ(devicePathForPortName("COM2"), "/dev/ttyUSB0");
+    // COM names go in any case, as on Windows.
+    EXPECT_EQ(devicePathForPortName("cOm2"), "/dev/ttyUSB0");
     ::unsetenv("OTDR_UPGRADE_COM2");
     EXPECT_EQ(devicePathForPortName("/dev/ttyACM0"), "/dev/ttyACM0");
-    EXPECT_EQ(devicePathForPortName("com2"), "com2");
+    EXPECT_EQ(devicePathForPortName("com2"), "/dev/ttyS1");
+    EXPECT_EQ(devicePathForPortName("com5"), "com5");
     EXPECT_EQ(devicePathForPortName(""), std::nullopt);
     EXPECT_EQ(comNameForPosition(-1), std::nullopt);
     EXPECT_EQ(comNameForPosition(4), std::nullopt);

@@ -48,6 +48,9 @@ struct CliRun {
     int exitCode = -1;
     std::string out;
     std::string err;
+    // As written, CR LF and binary bytes intact.
+    std::string rawOut;
+    std::string rawErr;
     milliseconds elapsed{0};
     // Wine's start-up can take seconds on a loaded machine; timings of the
     // program itself are taken from these instead.
@@ -136,6 +139,8 @@ CliRun runCli(const std::vector<std::string>& args, seconds limit = seconds(30),
     }
     run.finished = exited && WIFEXITED(status);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.rawOut = run.out;
+    run.rawErr = run.err;
     // Text written by a Windows program ends its lines with CR LF.
     for (std::string* text : sinks) std::erase(*text, '\r');
     return run;
@@ -263,19 +268,67 @@ TEST_F(WineCliTest, FirmwareUpgradeArrivesByteExact) {
 }
 
 // Only a file on disk is firmware; a device would block the read or feed it
-// endless bytes.
+// endless bytes. An empty file would leave an instrument that erases first
+// with nothing. The command line says which file and why.
 TEST_F(WineCliTest, FirmwareThatIsNoFileIsRefusedBeforeThePortOpens) {
     sim::SimulatedInstrument instrument;
     pointPortAt(port(), instrument.devicePath());
-    for (const std::string& path : {windowsPath(folder_), windowsPath(folder_ / "missing.bin"),
-                                    std::string("CON"), std::string("NUL")}) {
-        SCOPED_TRACE(path);
-        const CliRun run = runCli({"firmware", "--port", port(), path}, seconds(20));
+    const std::string empty = windowsPath(writeFile("empty.bin", {}));
+    const std::string missing = windowsPath(folder_ / "missing.bin");
+    struct Case {
+        std::string path;
+        std::string hint;
+    };
+    const Case cases[] = {
+        {windowsPath(folder_),
+         windowsPath(folder_) + " is a folder; name the firmware file in it."},
+        {missing, missing + " does not exist."},
+        {empty, empty + " is empty (0 bytes); a firmware file holds the instrument's program."},
+        {"CON", "CON is not a regular file (a device, a FIFO or a socket)."},
+        {"NUL", "NUL is not a regular file (a device, a FIFO or a socket)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const CliRun run = runCli({"firmware", "--port", port(), c.path}, seconds(20));
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err, "Error: File read error!\n");
+        EXPECT_EQ(run.err, "Error: File read error!\nHint: " + c.hint + "\n");
     }
     EXPECT_TRUE(instrument.received().empty());
+}
+
+// A byte that arrives while the tool streams is not the flash report: a 100
+// must not end the run as a success, nor a byte above 100 fail a good one.
+TEST_F(WineCliTest, ByteDuringTheStreamDoesNotDecideTheFlashOutcome) {
+    const std::string file = windowsPath(writeFile("firmware.bin", sampleBytes(3000)));
+    const std::string timeout =
+        "Write Chip Progress: Write Chip Progress Information Read Timeout !\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::uint8_t noise;
+        std::uint8_t report;
+        int exitCode;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"firmware", file}, 0x64, 5, 1, timeout},
+        {{"language", "--language", "es"}, 0x64, 5, 1, timeout},
+        {{"language", "--language", "es"}, 200, 100, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + std::to_string(c.noise));
+        sim::Script script;
+        script.noiseDuringStream = {c.noise};
+        script.progress = {{c.report}};
+        sim::SimulatedInstrument instrument(script);
+        pointPortAt(port(), instrument.devicePath());
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin() + 1, {"--port", port()});
+        const CliRun run = runCli(args);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.err, c.err);
+    }
 }
 
 TEST_F(WineCliTest, PortsFromCom10UpOpenInTheDeviceNamespace) {
@@ -288,6 +341,18 @@ TEST_F(WineCliTest, PortsFromCom10UpOpenInTheDeviceNamespace) {
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(instrument.received(), firmwareWire(firmware));
+}
+
+// The prefix maps COM5 and COM12, which Wine then registers as present.
+TEST_F(WineCliTest, PortsListsTheRegisteredPortsOnePerLine) {
+    const CliRun run = runCli({"ports"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::size_t present = run.out.find("Serial devices present:\n");
+    ASSERT_NE(present, std::string::npos) << run.out;
+    const std::size_t com5 = run.out.find("\n  COM5\n", present);
+    EXPECT_NE(com5, std::string::npos) << run.out;
+    EXPECT_LT(com5, run.out.find("\n  COM12\n", present)) << run.out;
 }
 
 TEST_F(WineCliTest, LanguageUpgradesArriveByteExact) {
@@ -364,9 +429,9 @@ TEST_F(WineCliTest, CtrlCEndsARunAtOnce) {
                               [&] { return instrument.received().size() >= 12; });
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err,
-              "\nInterrupted: Upgrade stopped by the user. The port is closed; run the upgrade "
-              "again before using the instrument.\n");
+    EXPECT_EQ(run.rawErr,
+              "\r\nInterrupted: Upgrade stopped by the user. The port is closed; run the upgrade "
+              "again before using the instrument.\r\n");
     ASSERT_TRUE(run.interruptToExit);
     EXPECT_LT(*run.interruptToExit, milliseconds(3000));
 }
@@ -395,7 +460,8 @@ TEST_F(WineCliTest, VanishedLineMidStreamEndsTheRunAtOnce) {
 // against the fake driver only. A busy port cannot be shown here either: Wine
 // does not open COM ports exclusively.
 TEST_F(WineCliTest, OpenFailuresEndTheRunWithTheirMessages) {
-    const std::string kBusyHint = " is in use by another program; close it and try again.\n";
+    const std::string kNotAPort =
+        " is not a serial port; 'otdr-upgrade-cli ports' lists the serial devices present.\n";
     const fs::path file = writeFile("firmware.bin", sampleBytes(10));
     struct Case {
         const char* name;
@@ -404,10 +470,11 @@ TEST_F(WineCliTest, OpenFailuresEndTheRunWithTheirMessages) {
         std::string languageErr;
     };
     const Case cases[] = {
-        // CreateFileA refuses a folder with "access denied", which is how
-        // Windows answers for a port that another program holds.
-        {"no device", folder_, "Error: Com Port Init Error!\nHint: " + port() + kBusyHint,
-         "Com Initialization: Com Open Error\nHint: " + port() + kBusyHint},
+        // CreateFileA refuses a folder with "access denied", as Windows
+        // answers for a port that another program holds; the hint tells them
+        // apart.
+        {"no device", folder_, "Error: Com Port Init Error!\nHint: " + port() + kNotAPort,
+         "Com Initialization: Com Open Error\nHint: " + port() + kNotAPort},
         // Opens, but GetCommState finds no serial line.
         {"not a serial line", "/dev/null",
          "Com Initialization: Com Communication Parameter Set Error\nError: Com Port Init Error!\n",
@@ -425,6 +492,11 @@ TEST_F(WineCliTest, OpenFailuresEndTheRunWithTheirMessages) {
         EXPECT_EQ(language.exitCode, 1);
         EXPECT_EQ(language.err, c.languageErr);
     }
+
+    const CliRun folder = runCli({"firmware", "--port", windowsPath(folder_), windowsPath(file)});
+    ASSERT_TRUE(folder.finished);
+    EXPECT_EQ(folder.exitCode, 1);
+    EXPECT_EQ(folder.err, "Error: Com Port Init Error!\nHint: " + windowsPath(folder_) + kNotAPort);
 }
 
 // A COM name with no port behind it gets the worker's message and one line
@@ -436,6 +508,94 @@ TEST_F(WineCliTest, MissingPortIsNamedAfterTheMessage) {
     EXPECT_EQ(run.err,
               "Com Initialization: Com Open Error\nHint: COM31 (\\\\.\\COM31) does not exist; "
               "'otdr-upgrade-cli ports' lists the serial devices present.\n");
+}
+
+TEST_F(WineCliTest, UsageErrorsNameTheirCause) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string firstLine;
+    };
+    const Case cases[] = {
+        {{"pack", "--language", "es", "--output", "p.bin", "--pack-version", "0x64"}, ""},
+        {{"pack", "--language", "es", "--output", "", "--pack-version", "102"}, ""},
+        {{"firmware", "--port", "COM1", ""}, ""},
+        {{"firmware", "--port", "COM1", "--bogus", "fw.bin"}, "Unknown option: --bogus"},
+        {{"--port", "COM1", "firmware", "fw.bin"},
+         "Option --port goes after the subcommand, as in: otdr-upgrade-cli firmware --port ..."},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = runCli(c.args);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 2) << run.err;
+        if (!c.firstLine.empty()) {
+            EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.firstLine);
+        }
+    }
+}
+
+// Where --output points, built in the test's own folder.
+TEST_F(WineCliTest, PackOutputNeverDamagesItsTarget) {
+    const auto pack = [](const std::string& output) {
+        return runCli({"pack", "--language", "es", "--pack-version", "102", "--output", output});
+    };
+    const auto contents = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const CliRun toStandardOutput = pack("-");
+    ASSERT_TRUE(toStandardOutput.finished);
+    EXPECT_EQ(toStandardOutput.exitCode, 0) << toStandardOutput.err;
+    const std::string image = toStandardOutput.rawOut;
+    ASSERT_EQ(image.size(), 65536u);
+    EXPECT_EQ(testing::sha256Hex(std::vector<std::uint8_t>(image.begin(), image.end())),
+              goldenSha256("es", 102));
+
+    const fs::path plain = writeFile("plain.bin", {1, 2, 3});
+    EXPECT_EQ(pack(windowsPath(plain)).exitCode, 0);
+    EXPECT_EQ(contents(plain), image);
+
+    const fs::path linked = folder_ / "linked.bin";
+    fs::create_hard_link(plain, linked);
+    EXPECT_EQ(pack(windowsPath(linked)).exitCode, 0);
+    EXPECT_EQ(fs::hard_link_count(plain), 2u);
+
+    const fs::path link = folder_ / "link.bin";
+    fs::create_symlink("linked.bin", link);
+    writeFile("plain.bin", {4});
+    EXPECT_EQ(pack(windowsPath(link)).exitCode, 0);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(contents(plain), image);
+
+    const fs::path readOnly = writeFile("read-only.bin", {1, 2, 3});
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read);
+    const CliRun refused = pack(windowsPath(readOnly));
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err.rfind("Error: Cannot write " + windowsPath(readOnly) + ": ", 0), 0u)
+        << refused.err;
+    EXPECT_EQ(contents(readOnly), std::string("\x01\x02\x03"));
+
+    fs::create_directory(folder_ / "sub");
+    for (const fs::path& path : {folder_ / "missing" / "pack.bin", folder_ / "sub"}) {
+        const CliRun run = pack(windowsPath(path));
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err.rfind("Error: Cannot write " + windowsPath(path) + ": ", 0), 0u)
+            << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+    }
+    EXPECT_TRUE(fs::is_empty(folder_ / "sub"));
+
+    // A device name is written to, never replaced by a file of that name.
+    for (const std::string& device : {std::string("NUL"), windowsPath(folder_ / "nul.bin")}) {
+        const CliRun run = pack(device);
+        EXPECT_EQ(run.exitCode, 0) << device << ": " << run.err;
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"link.bin", "linked.bin", "plain.bin",
+                                               "read-only.bin", "sub"}));
 }
 
 // The pack command of the .exe builds the same bytes as the Linux build for

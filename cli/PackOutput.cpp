@@ -1,0 +1,22 @@
+#include "PackOutput.h"
+
+#include "ReplaceFile.h"
+
+namespace otdr {
+
+std::optional<std::string> writePackOutput(const std::string& output,
+                                           std::span<const std::uint8_t> bytes) {
+    std::string reason;
+    if (output == "-") {
+        if (standardOutputIsTerminal()) {
+            return "Standard output is a terminal; the pack is binary. Redirect it to a file or "
+                   "name one with --output.";
+        }
+        if (writeStandardOutput(bytes, reason)) return std::nullopt;
+        return "Cannot write to standard output: " + reason;
+    }
+    if (replaceFile(output, bytes, reason)) return std::nullopt;
+    return "Cannot write " + output + ": " + reason;
+}
+
+}  // namespace otdr

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "PortConnection.h"
+
+namespace otdr {
+
+// Writes byte `index` of the stream in a write of its own. Just before the
+// last byte it discards whatever the instrument's side of the line has sent
+// so far: the instrument says nothing while it receives and cannot report on
+// its flash before that byte has reached it, so anything waiting then is
+// noise, and a 100 among it would be taken for a finished flash.
+bool writeStreamByte(PortConnection& port, std::span<const std::uint8_t> stream, std::size_t index);
+
+}  // namespace otdr
