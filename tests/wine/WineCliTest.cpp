@@ -327,7 +327,11 @@ TEST_F(WineCliTest, ByteDuringTheStreamDoesNotDecideTheFlashOutcome) {
         const CliRun run = runCli(args);
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(run.exitCode, c.exitCode);
-        EXPECT_EQ(run.err, c.err);
+        // A failure's message is followed by its hint.
+        EXPECT_EQ(run.err.substr(0, c.err.size()), c.err);
+        EXPECT_EQ(run.err.find("\nHint: The instrument accepted the size") == std::string::npos,
+                  c.err.empty())
+            << run.err;
     }
 }
 
@@ -680,6 +684,7 @@ TEST_F(WineCliTest, TraceOfGoodRunsHasEveryEvent) {
           "write 1 byte: 28: ok", "read 4 bytes: 4 of 4 came in ", "stream start: 9000 bytes"}) {
         events.push_back(event);
     }
+    events.push_back("purge input: 0 bytes discarded");
     events.push_back("stream end: 9000 of 9000 bytes written in ");
     for (const char* event :
          {"flash: waiting for progress bytes", "status: Program Flash...",
@@ -707,8 +712,8 @@ TEST_F(WineCliTest, TraceOfGoodRunsHasEveryEvent) {
              "write 1 byte: 00", "write 1 byte: 00", "read 16 bytes: 16 of 16 came in ",
              "pack version 101", "image to send: 65536 bytes, SHA-256 " + goldenSha256("ru", 101),
              "stream start: 65536 bytes", "status: Transfer File...",
-             "stream end: 65536 of 65536 bytes written in ", "flash: waiting",
-             "status: Program Flash...", "progress byte 0x64 (100)", "close port",
+             "purge input: 0 bytes discarded", "stream end: 65536 of 65536 bytes written in ",
+             "flash: waiting", "status: Program Flash...", "progress byte 0x64 (100)", "close port",
              "status: Program Flash Ok!", "outcome: Program Flash Ok!", "exit code 0"}) {
         events.push_back(event);
     }
@@ -841,7 +846,7 @@ TEST_F(WineCliTest, OnlyDashOptionsAreOptions) {
     const CliRun run = runCli({"firmware", "--port", port(), "/help"});
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "Error: File read error!\n");
+    EXPECT_EQ(run.err, "Error: File read error!\nHint: /help does not exist.\n");
     EXPECT_EQ(run.out, "");
 }
 
