@@ -10,6 +10,8 @@
 namespace otdr {
 
 inline constexpr std::size_t kLoopbackRandomBytes = 4096;
+// About 15 minutes of line time.
+inline constexpr std::size_t kLoopbackMaxRandomBytes = 10'000'000;
 
 // Tests a cable and adapter with TX joined to RX: opens the port as a
 // firmware upgrade does, sends every byte value and then `randomBytes`

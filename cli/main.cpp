@@ -154,7 +154,8 @@ int main(int argc, char** argv) {
         "loopback", "Test the cable and adapter alone, with TX and RX joined at the far end.");
     loopback->add_option("--port", port, "COM1..COM4 or a device path")->required();
     loopback->add_option("--bytes", loopbackBytes, "Pseudo-random bytes after the 256 values")
-        ->capture_default_str();
+        ->capture_default_str()
+        ->check(CLI::Range(std::size_t{0}, otdr::kLoopbackMaxRandomBytes));
 
     try {
         app.parse(argc, argv);

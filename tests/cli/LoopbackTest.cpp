@@ -82,7 +82,9 @@ TEST(Loopback, NothingConnectedSaysSoInOneLine) {
 
 TEST(Loopback, UsageAndPortErrors) {
     EXPECT_EQ(runCli({"loopback"}).exitCode, 2);
-    EXPECT_EQ(runCli({"loopback", "--port", "/dev/null", "--bytes", "many"}).exitCode, 2);
+    for (const char* bytes : {"many", "-1", "10000001"}) {
+        EXPECT_EQ(runCli({"loopback", "--port", "/dev/null", "--bytes", bytes}).exitCode, 2);
+    }
     const Outcome missing = runCli({"loopback", "--port", "/nonexistent/tty"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.err,
