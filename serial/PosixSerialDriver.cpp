@@ -7,14 +7,13 @@
 #include <termios.h>
 #include <unistd.h>
 
-#ifdef __linux__
-#include <linux/serial.h>
-#endif
-
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+
+#include "TtySysfs.h"
 
 namespace otdr {
 namespace {
@@ -205,14 +204,12 @@ bool PosixSerialDevice::write(const std::uint8_t* bytes, std::size_t count) {
 
 }  // namespace
 
-bool portLacksUart(int fd) {
-#ifdef __linux__
-    serial_struct info{};
-    return ::ioctl(fd, TIOCGSERIAL, &info) == 0 && info.type == PORT_UNKNOWN;
-#else
-    (void)fd;
-    return false;
-#endif
+bool portLacksUart(const std::string& devicePath) {
+    std::error_code error;
+    const std::filesystem::path device = std::filesystem::canonical(devicePath, error);
+    if (error) return false;
+    const auto entry = readTtySysfs(kSysClassTty, device.filename().string());
+    return entry && isUartlessLegacyPort(*entry);
 }
 
 std::unique_ptr<SerialDevice> PosixSerialDriver::refuse(int fd, OpenFailure why) {
@@ -226,8 +223,8 @@ std::unique_ptr<SerialDevice> PosixSerialDriver::open(const std::string& deviceP
     // Opened non-blocking so a port waiting for carrier cannot hang us.
     const int fd = calls_.open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return refuse(fd, failureForOpenErrno(errno));
+    if (calls_.lacksUart(devicePath)) return refuse(fd, OpenFailure::NoUart);
     if (!::isatty(fd)) return refuse(fd, OpenFailure::NotASerialPort);
-    if (calls_.lacksUart(fd)) return refuse(fd, OpenFailure::NoUart);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         return refuse(fd, errno == EWOULDBLOCK ? OpenFailure::Busy : OpenFailure::Other);
     }

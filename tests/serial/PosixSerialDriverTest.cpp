@@ -208,7 +208,7 @@ int failingOpen(const char*, int) {
     errno = openErrno;
     return -1;
 }
-bool lacksUart(int) { return true; }
+bool lacksUart(const std::string&) { return true; }
 
 TEST(PosixSerialDriver, OpenFailuresSayWhy) {
     testing::PtyPair pty;
