@@ -87,6 +87,8 @@ class PosixSerialDevice final : public SerialDevice {
         settings.byteSize = 8;
         settings.parity = Parity::None;
         settings.stopBits = (termios_.c_cflag & CSTOPB) ? StopBits::Two : StopBits::One;
+        settings.flowControl = (termios_.c_cflag & CRTSCTS) != 0 ||
+                               (termios_.c_iflag & (IXON | IXOFF)) != 0;
         return true;
     }
 
@@ -100,6 +102,7 @@ class PosixSerialDevice final : public SerialDevice {
         }
         makeRaw(next);
         next.c_cflag = (next.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB)) | CS8;
+        if (!settings.flowControl) next.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
         if (::cfsetispeed(&next, speed) != 0 || ::cfsetospeed(&next, speed) != 0) return false;
         if (::tcsetattr(fd_, TCSANOW, &next) != 0) return false;
         termios_ = next;
@@ -126,10 +129,9 @@ class PosixSerialDevice final : public SerialDevice {
     void purgeInput() override { ::tcflush(fd_, TCIFLUSH); }
 
   private:
-    // Bytes pass untouched; hardware flow control and the DTR/RTS lines stay
-    // as the port had them. Software flow control goes too: a tty starts with
-    // it on, and the instrument's data and progress bytes 17 and 19 would
-    // be taken for XON and XOFF.
+    // Bytes pass untouched. Software flow control goes always: a tty starts
+    // with it on, and the instrument's data and progress bytes 17 and 19
+    // would be taken for XON and XOFF.
     static void makeRaw(termios& t) {
         t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
                                             ICRNL | IUCLC | IMAXBEL | IXON | IXOFF | IXANY);
@@ -224,7 +226,11 @@ std::unique_ptr<SerialDevice> PosixSerialDriver::open(const std::string& deviceP
     const int fd = calls_.open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return refuse(fd, failureForOpenErrno(errno));
     if (calls_.lacksUart(devicePath)) return refuse(fd, OpenFailure::NoUart);
-    if (!::isatty(fd)) return refuse(fd, OpenFailure::NotASerialPort);
+    // A port the kernel could not start up opens, then fails every ioctl
+    // with EIO; isatty() is the first to ask.
+    if (!::isatty(fd)) {
+        return refuse(fd, errno == EIO ? OpenFailure::NoUart : OpenFailure::NotASerialPort);
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         return refuse(fd, errno == EWOULDBLOCK ? OpenFailure::Busy : OpenFailure::Other);
     }
