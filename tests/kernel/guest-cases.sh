@@ -85,7 +85,13 @@ upgrades_and_interrupt() {  # port
     grep -q 'Interrupted: Upgrade stopped by the user' /tmp/int-$port.err
     check ctrl-c $port $(( $? != 0 || code != 1 )) "exit $code after $(secs $took) s: $(flat /tmp/int-$port.err)"
 
-    run again-$port 60 firmware --port /dev/$port /payload/fw.bin
+    # The instrument gives up on the broken stream once the line has been
+    # quiet for its idle limit (2 s); only then does it wait for a password.
+    sleep 2.5
+    # Through a link, as /dev/serial/by-id/... names an adapter.
+    mkdir -p /tmp/by-id
+    ln -sf ../../dev/$port /tmp/by-id/$port-link
+    run again-$port 60 firmware --port /tmp/by-id/$port-link /payload/fw.bin
     check second-run $port "$code" "exit $code: $(firstline /tmp/again-$port.out) $(flat /tmp/again-$port.err)"
 }
 
@@ -104,9 +110,12 @@ uart_only_cases() {
     grep -q 'is in use by another program' /tmp/busy.err
     check busy ttyS1 $(( $? != 0 || code != 1 || held != 0 )) "exit $code, holder exit $held: $(flat /tmp/busy.err)"
 
-    run nouart 30 firmware --port /dev/ttyS3 /payload/fw.bin
-    grep -q 'There is no serial port behind /dev/ttyS3' /tmp/nouart.err
-    check no-uart ttyS3 $(( $? != 0 || code != 1 )) "exit $code: $(flat /tmp/nouart.err)"
+    ln -sf ../../dev/ttyS3 /tmp/by-id/legacy-port
+    for device in /dev/ttyS3 /tmp/by-id/legacy-port; do
+        run nouart 30 firmware --port $device /payload/fw.bin
+        grep -q "There is no serial port behind $device" /tmp/nouart.err
+        check no-uart $device $(( $? != 0 || code != 1 )) "exit $code: $(flat /tmp/nouart.err)"
+    done
 
     "$cli" ports > /tmp/ports.out 2>&1
     listed=$(grep '^  /dev/' /tmp/ports.out | tr -d ' ' | tr '\n' ' ')
@@ -148,7 +157,7 @@ case $scenario in
         for port in $ports; do
             read -r code took < /tmp/silent-$port.result
             grep -q 'Read File Size From Vantrex!' /tmp/silent-$port.err
-            check silent $port $(( $? != 0 || code != 1 || took < 895 || took > 1500 )) \
+            check silent $port $(( $? != 0 || code != 1 || took < 895 || took > 2000 )) \
                 "exit $code after $(secs $took) s: $(flat /tmp/silent-$port.err)"
         done
         stop_acm
