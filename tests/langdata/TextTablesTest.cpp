@@ -87,11 +87,11 @@ const Bytes kCodesLeftRight = {0xE0, 0xDC, ' ', '@', ' ', 0xD3, 0xC8};
 const std::vector<FixedRow> kFixedRows = {
     {TextPack::Chinese, TextSide::Second, 102, 0, kChineseRange},
     {TextPack::Chinese, TextSide::Second, 100, 0, kChineseRange},
-    {TextPack::German, TextSide::Second, 102, 0, bytesOf("Reichweite")},
+    {TextPack::German, TextSide::Second, 102, 0, bytesOf("Messbereich")},
     {TextPack::German, TextSide::Second, 102, 43, bytesOf("Schnelltest")},
     {TextPack::French, TextSide::Second, 102, 0, bytesOf("Distance")},
     {TextPack::Spanish, TextSide::Second, 102, 0, bytesOf("Rango")},
-    {TextPack::Italian, TextSide::Second, 102, 0, bytesOf("Scala")},
+    {TextPack::Italian, TextSide::Second, 102, 0, bytesOf("Portata")},
     {TextPack::Portuguese, TextSide::Second, 102, 0, bytesOf("Dist\x82ncia")},
     // Language rows: the English table names the second language too.
     {TextPack::German, TextSide::English, 102, 15, bytesOf("Lang./Sprach")},
@@ -238,12 +238,12 @@ TEST(TextTablesTest, ChineseVersion100EnglishWritesMostIconsAsCells) {
 }
 
 TEST(TextTablesTest, HelpPagesKeepTheirFixedLines) {
+    // Five characters, 16 pixels each, centred where the English title is.
     const HelpPages& chinese = *helpPages(TextPack::Chinese, TextSide::Second, 102);
     const Bytes title = helpLine(chinese, 0);
-    ASSERT_EQ(title.size(), 12u);  // two spaces and five characters
-    EXPECT_EQ(title[0], ' ');
-    EXPECT_EQ(title[1], ' ');
-    EXPECT_TRUE(std::all_of(title.begin() + 2, title.end(), [](auto b) { return b >= 0xA1; }));
+    ASSERT_EQ(title.size(), 21u);
+    EXPECT_TRUE(std::all_of(title.begin(), title.begin() + 11, [](auto b) { return b == ' '; }));
+    EXPECT_TRUE(std::all_of(title.begin() + 11, title.end(), [](auto b) { return b >= 0xA1; }));
     const HelpPages& english = *helpPages(TextPack::German, TextSide::English, 100);
     EXPECT_EQ(helpLine(english, 0), bytesOf("         Quick reference"));
     EXPECT_EQ(helpLine(english, 30), bytesOf("Avoid Eyes Exposed to Laser!"));
