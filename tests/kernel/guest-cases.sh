@@ -118,12 +118,12 @@ uart_only_cases() {
     done
 
     "$cli" ports > /tmp/ports.out 2>&1
-    listed=$(grep '^  /dev/' /tmp/ports.out | tr -d ' ' | tr '\n' ' ')
+    listed=$(grep '^  /dev/' /tmp/ports.out | tr '\n' ';')
     ok=0
     for want in /dev/ttyS1 /dev/ttyUSB0 /dev/ttyACM0; do
-        grep -q "^  $want\$" /tmp/ports.out || ok=1
+        grep -q "^  $want\( \|\$\)" /tmp/ports.out || ok=1
     done
-    grep -q '^  /dev/ttyS[23]$' /tmp/ports.out && ok=1
+    grep -q '^  /dev/ttyS[23]\( \|$\)' /tmp/ports.out && ok=1
     check ports-listing all $ok "listed: $listed"
 }
 
