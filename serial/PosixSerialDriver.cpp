@@ -228,7 +228,7 @@ std::unique_ptr<SerialDevice> PosixSerialDriver::open(const std::string& deviceP
     if (calls_.lacksUart(devicePath)) return refuse(fd, OpenFailure::NoUart);
     // A port the kernel could not start up opens, then fails every ioctl
     // with EIO; isatty() is the first to ask.
-    if (!::isatty(fd)) {
+    if (!calls_.isatty(fd)) {
         return refuse(fd, errno == EIO ? OpenFailure::NoUart : OpenFailure::NotASerialPort);
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

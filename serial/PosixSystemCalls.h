@@ -24,6 +24,7 @@ struct PosixSystemCalls {
     int (*open)(const char* path, int flags) = [](const char* path, int flags) {
         return ::open(path, flags);
     };
+    int (*isatty)(int fd) = ::isatty;
     bool (*lacksUart)(const std::string& devicePath) = portLacksUart;
 };
 
