@@ -7,14 +7,13 @@
 #include <termios.h>
 #include <unistd.h>
 
-#ifdef __linux__
-#include <linux/serial.h>
-#endif
-
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+
+#include "TtySysfs.h"
 
 namespace otdr {
 namespace {
@@ -88,6 +87,8 @@ class PosixSerialDevice final : public SerialDevice {
         settings.byteSize = 8;
         settings.parity = Parity::None;
         settings.stopBits = (termios_.c_cflag & CSTOPB) ? StopBits::Two : StopBits::One;
+        settings.flowControl = (termios_.c_cflag & CRTSCTS) != 0 ||
+                               (termios_.c_iflag & (IXON | IXOFF)) != 0;
         return true;
     }
 
@@ -101,6 +102,7 @@ class PosixSerialDevice final : public SerialDevice {
         }
         makeRaw(next);
         next.c_cflag = (next.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB)) | CS8;
+        if (!settings.flowControl) next.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
         if (::cfsetispeed(&next, speed) != 0 || ::cfsetospeed(&next, speed) != 0) return false;
         if (::tcsetattr(fd_, TCSANOW, &next) != 0) return false;
         termios_ = next;
@@ -127,10 +129,9 @@ class PosixSerialDevice final : public SerialDevice {
     void purgeInput() override { ::tcflush(fd_, TCIFLUSH); }
 
   private:
-    // Bytes pass untouched; hardware flow control and the DTR/RTS lines stay
-    // as the port had them. Software flow control goes too: a tty starts with
-    // it on, and the instrument's data and progress bytes 17 and 19 would
-    // be taken for XON and XOFF.
+    // Bytes pass untouched. Software flow control goes always: a tty starts
+    // with it on, and the instrument's data and progress bytes 17 and 19
+    // would be taken for XON and XOFF.
     static void makeRaw(termios& t) {
         t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
                                             ICRNL | IUCLC | IMAXBEL | IXON | IXOFF | IXANY);
@@ -205,14 +206,12 @@ bool PosixSerialDevice::write(const std::uint8_t* bytes, std::size_t count) {
 
 }  // namespace
 
-bool portLacksUart(int fd) {
-#ifdef __linux__
-    serial_struct info{};
-    return ::ioctl(fd, TIOCGSERIAL, &info) == 0 && info.type == PORT_UNKNOWN;
-#else
-    (void)fd;
-    return false;
-#endif
+bool portLacksUart(const std::string& devicePath) {
+    std::error_code error;
+    const std::filesystem::path device = std::filesystem::canonical(devicePath, error);
+    if (error) return false;
+    const auto entry = readTtySysfs(kSysClassTty, device.filename().string());
+    return entry && isUartlessLegacyPort(*entry);
 }
 
 std::unique_ptr<SerialDevice> PosixSerialDriver::refuse(int fd, OpenFailure why) {
@@ -226,8 +225,12 @@ std::unique_ptr<SerialDevice> PosixSerialDriver::open(const std::string& deviceP
     // Opened non-blocking so a port waiting for carrier cannot hang us.
     const int fd = calls_.open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return refuse(fd, failureForOpenErrno(errno));
-    if (!::isatty(fd)) return refuse(fd, OpenFailure::NotASerialPort);
-    if (calls_.lacksUart(fd)) return refuse(fd, OpenFailure::NoUart);
+    if (calls_.lacksUart(devicePath)) return refuse(fd, OpenFailure::NoUart);
+    // A port the kernel could not start up opens, then fails every ioctl
+    // with EIO; isatty() is the first to ask.
+    if (!calls_.isatty(fd)) {
+        return refuse(fd, errno == EIO ? OpenFailure::NoUart : OpenFailure::NotASerialPort);
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         return refuse(fd, errno == EWOULDBLOCK ? OpenFailure::Busy : OpenFailure::Other);
     }

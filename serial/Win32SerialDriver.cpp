@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "Win32Dcb.h"
+
 namespace otdr {
 namespace {
 
@@ -35,20 +37,16 @@ class Win32SerialDevice final : public SerialDevice {
         settings.byteSize = dcb.ByteSize;
         settings.parity = static_cast<Parity>(dcb.Parity);
         settings.stopBits = static_cast<StopBits>(dcb.StopBits);
+        settings.flowControl = dcbHasFlowControl(dcb);
         return true;
     }
 
-    // Every field other than these four stays as the port reported it.
     bool setLineSettings(const LineSettings& settings) override {
         if (!haveDcb_) {
             LineSettings ignored;
             if (!getLineSettings(ignored)) return false;
         }
-        DCB dcb = dcb_;
-        dcb.BaudRate = settings.baudRate;
-        dcb.ByteSize = settings.byteSize;
-        dcb.Parity = static_cast<BYTE>(settings.parity);
-        dcb.StopBits = static_cast<BYTE>(settings.stopBits);
+        DCB dcb = dcbWithLineSettings(dcb_, settings);
         if (!::SetCommState(handle_, &dcb)) return false;
         dcb_ = dcb;
         return true;

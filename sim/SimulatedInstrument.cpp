@@ -48,26 +48,45 @@ bool startsAPassword(std::string_view text) {
     return kFirmwarePassword.starts_with(text) || kLanguagePassword.starts_with(text);
 }
 
+// Bytes pass untouched both ways, with no flow control and no carrier.
+bool makeRaw(int fd) {
+    termios raw{};
+    if (::tcgetattr(fd, &raw) != 0) return false;
+    ::cfmakeraw(&raw);
+    raw.c_cflag = (raw.c_cflag & ~static_cast<tcflag_t>(CRTSCTS)) | CLOCAL | CREAD;
+    return ::tcsetattr(fd, TCSANOW, &raw) == 0;
+}
+
 }  // namespace
 
-SimulatedInstrument::SimulatedInstrument(Script script) : script_(std::move(script)) {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
-    const char* name = ::ptsname(master_);
-    if (!name) return;
-    // Holding the far end open keeps the line up between two runs of the tool.
-    slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave_ < 0) return;
-    termios raw{};
-    if (::tcgetattr(slave_, &raw) == 0) {
-        ::cfmakeraw(&raw);
-        ::tcsetattr(slave_, TCSANOW, &raw);
-    }
-    devicePath_ = name;
+SimulatedInstrument::SimulatedInstrument(Script script, const std::string& existingTty)
+    : script_(std::move(script)) {
+    if (existingTty.empty() ? !openPseudoTerminal() : !openExistingTty(existingTty)) return;
     std::optional<Clock::duration> byteTime;
     if (script_.pacedAtLineRate) byteTime = kByteTimeAtLineRate;
     line_.emplace(master_, byteTime);
     thread_ = std::thread([this] { serve(); });
+}
+
+bool SimulatedInstrument::openPseudoTerminal() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return false;
+    const char* name = ::ptsname(master_);
+    if (!name) return false;
+    // Holding the far end open keeps the line up between two runs of the tool.
+    slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave_ < 0) return false;
+    makeRaw(slave_);
+    devicePath_ = name;
+    return true;
+}
+
+// The instrument's end of a real line, such as a USB gadget's serial port.
+bool SimulatedInstrument::openExistingTty(const std::string& path) {
+    master_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || !makeRaw(master_)) return false;
+    devicePath_ = path;
+    return true;
 }
 
 SimulatedInstrument::~SimulatedInstrument() {

@@ -47,7 +47,8 @@ class FakeDriver : public SerialDriver {
         }
         bool getLineSettings(LineSettings& s) override {
             ++d_.lineSettingsReads;
-            s = LineSettings{9600, 7, Parity::Even, StopBits::Two};
+            // As a terminal program leaves a port: RTS/CTS on.
+            s = LineSettings{9600, 7, Parity::Even, StopBits::Two, true};
             return d_.failAt != FailStep::GetLineSettings;
         }
         bool setLineSettings(const LineSettings& s) override {

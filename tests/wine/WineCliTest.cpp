@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -264,6 +265,40 @@ TEST_F(WineCliTest, FirmwareUpgradeArrivesByteExact) {
     EXPECT_NE(run.out.find("Program Flash Ok!      File Size: 20000 bytes"), std::string::npos)
         << run.out;
     EXPECT_EQ(instrument.received(), firmwareWire(firmware));
+}
+
+// Wine carries the record's flow-control fields over to the tty's termios,
+// so the line shows what the tool asked for while the port is open.
+TEST_F(WineCliTest, FirmwareRunTurnsOffFlowControlLeftOnThePort) {
+    const fs::path file = writeFile("firmware.bin", sampleBytes(2000));
+    sim::Script script;
+    script.progress = {{50, milliseconds(0)}, {100, milliseconds(2000)}};
+    sim::SimulatedInstrument instrument(script);
+    pointPortAt(port(), instrument.devicePath());
+    const int line = ::open(instrument.devicePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(line, 0);
+    termios left{};
+    ASSERT_EQ(::tcgetattr(line, &left), 0);
+    left.c_cflag |= CRTSCTS;
+    left.c_iflag |= IXON | IXOFF;
+    ASSERT_EQ(::tcsetattr(line, TCSANOW, &left), 0);
+
+    std::optional<termios> whileOpen;
+    const CliRun run =
+        runCli({"firmware", "--port", port(), windowsPath(file)}, seconds(30), [&] {
+            const auto reports = instrument.reports();
+            if (!whileOpen && !reports.empty() && reports.front().complete) {
+                termios now{};
+                if (::tcgetattr(line, &now) == 0) whileOpen = now;
+            }
+            return false;
+        });
+    ::close(line);
+    ASSERT_TRUE(run.finished) << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_TRUE(whileOpen) << "the flash phase was never seen";
+    EXPECT_EQ(whileOpen->c_cflag & CRTSCTS, 0u);
+    EXPECT_EQ(whileOpen->c_iflag & (IXON | IXOFF), 0u);
 }
 
 // Only a file on disk is firmware; a device would block the read or feed it
