@@ -124,6 +124,9 @@ uart_only_cases() {
         grep -q "^  $want\( \|\$\)" /tmp/ports.out || ok=1
     done
     grep -q '^  /dev/ttyS[23]\( \|$\)' /tmp/ports.out && ok=1
+    # Adapters carry the product string their USB descriptor gives.
+    grep -q '^  /dev/ttyUSB0 – QEMU USB SERIAL$' /tmp/ports.out || ok=1
+    grep -q '^  /dev/ttyACM0 – Gadget Serial' /tmp/ports.out || ok=1
     check ports-listing all $ok "listed: $listed"
 }
 
