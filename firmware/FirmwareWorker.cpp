@@ -10,7 +10,6 @@
 #include "Handshake.h"
 #include "PortConnection.h"
 #include "PortProfile.h"
-#include "RunGuard.h"
 #include "TransferTexts.h"
 
 namespace otdr {
@@ -170,8 +169,6 @@ void FirmwareRun::execute() {
 }  // namespace
 
 int FirmwareWorker::run() {
-    RunGuard guard(host_);
-    if (!guard.acquired()) return 0;
     FirmwareRun(host_, driver_).execute();
     return 0;
 }

@@ -6,7 +6,6 @@
 #include "FirmwareFileFixture.h"
 #include "FirmwareWorker.h"
 #include "RecordingHost.h"
-#include "RunGuard.h"
 
 namespace otdr {
 namespace {
@@ -92,21 +91,6 @@ TEST_F(FirmwareWorkerTest, PortFailuresAddTheWorkersOwnMessage) {
         EXPECT_TRUE(host.linesStartingWith("status 1011").empty());
         EXPECT_EQ(driver.liveDevices, 0);
     }
-}
-
-TEST_F(FirmwareWorkerTest, SecondRunIsRefusedWithoutTouchingTheFirst) {
-    useFile(sampleBytes(5));
-    // A first run holds the port for the whole of this test.
-    RecordingHost firstHost;
-    RunGuard first(firstHost);
-    ASSERT_TRUE(first.acquired());
-
-    testing::FakeDriver driver(host.log);
-    FirmwareWorker(host, driver).run();
-    EXPECT_EQ(host.log, (std::vector<std::string>{std::string("message ") + RunGuard::kBusyCaption +
-                                                  ": " + RunGuard::kBusyText}));
-    EXPECT_TRUE(driver.openedPaths.empty());
-    EXPECT_TRUE(firstHost.log.empty());
 }
 
 }  // namespace
