@@ -70,6 +70,23 @@ TEST_F(FirmwareWorkerTest, FileTooLargeForTheSizeFieldIsRefusedBeforeThePortOpen
     EXPECT_EQ(host.log.back().rfind("message Error: File too large!", 0), 0u);
 }
 
+// Several runs share one reading of the file: a run given the bytes sends
+// them as read, whatever the path says now.
+TEST_F(FirmwareWorkerTest, BytesAlreadyReadAreSentWithoutReadingTheFile) {
+    host.path = "/nonexistent/firmware.bin";
+    const auto bytes = std::make_shared<const std::vector<std::uint8_t>>(sampleBytes(5));
+    testing::FakeDriver driver(host.log);
+    driver.input = {0, 0, 0, 5, 100};
+    FirmwareWorker(host, driver, bytes).run();
+    EXPECT_TRUE(host.linesStartingWith("message").empty());
+    EXPECT_EQ(host.log.back(), "status 1011 'Program Flash Ok!      File Size: 5 bytes'");
+    const std::vector<std::uint8_t> wire = {'m', 'i', 'v', 'o', 'k', 'a', 'r', 't', 0, 0, 0, 5};
+    std::vector<std::uint8_t> expected = wire;
+    expected.insert(expected.end(), bytes->begin(), bytes->end());
+    EXPECT_EQ(driver.written, expected);
+    EXPECT_EQ(bytes.use_count(), 1);
+}
+
 TEST_F(FirmwareWorkerTest, PortFailuresAddTheWorkersOwnMessage) {
     useFile(sampleBytes(5));
     struct Case {
