@@ -15,4 +15,7 @@ void restoreConsole();
 // progress bar can be redrawn in place.
 bool standardErrorIsTerminal();
 
+// Width of the terminal or console on standard error, 80 when unknown.
+int terminalColumns();
+
 }  // namespace otdr

@@ -28,10 +28,10 @@ class PosixSerialDriver final : public SerialDriver {
 };
 
 // For the handler of a signal that ends the process; both are
-// async-signal-safe. The first throws away the input pending on the port
-// this process has open, if any, and closes it, so the next run starts on a
-// quiet line; the second tells whether a port was opened at all.
-void discardInputAndCloseOpenPort() noexcept;
+// async-signal-safe. The first throws away the input pending on every port
+// this process has open and closes them, so the next runs start on quiet
+// lines; the second tells whether a port was opened at all.
+void discardInputAndCloseOpenPorts() noexcept;
 bool portWasOpened() noexcept;
 
 }  // namespace otdr
