@@ -22,9 +22,12 @@ void writeLine(const char (&line)[N]) {
 // Only async-signal-safe calls: the run ends between two system calls of
 // the worker, whatever it was doing.
 void endRun(int) {
-    discardInputAndCloseOpenPorts();
+    // The ports mid-run are named as they stand now: closing the ports ends
+    // the runs on other threads.
     char parallel[kInterruptLineBytes];
-    if (const std::size_t length = parallelInterruptLine(parallel, sizeof parallel)) {
+    const std::size_t length = parallelInterruptLine(parallel, sizeof parallel);
+    discardInputAndCloseOpenPorts();
+    if (length > 0) {
         [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, parallel, length);
     } else if (portWasOpened()) {
         writeLine(kInterruptedWithPort);

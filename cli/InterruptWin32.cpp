@@ -19,9 +19,9 @@ BOOL WINAPI onConsoleControl(DWORD event) {
         case CTRL_C_EVENT:
         case CTRL_BREAK_EVENT:
         case CTRL_CLOSE_EVENT: {
-            discardInputOfOpenPorts();
             char parallel[kInterruptLineBytes];
             const std::size_t length = parallelInterruptLine(parallel, sizeof parallel);
+            discardInputOfOpenPorts();
             DWORD written = 0;
             if (length > 0) {
                 ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), parallel, static_cast<DWORD>(length),

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "SimulatedInstrument.h"
+
 // Runs otdr-upgrade-cli as a child process for the command-line tests.
 
 namespace otdr {
@@ -106,6 +108,12 @@ inline TtyState ttyState(const std::string& path) {
     ::ioctl(fd, FIONREAD, &state.pendingInput);
     ::close(fd);
     return state;
+}
+
+// The instrument has begun to receive the data stream of its first run.
+inline bool streaming(const sim::SimulatedInstrument& instrument) {
+    const auto reports = instrument.reports();
+    return !reports.empty() && reports[0].streamBytes > 0;
 }
 
 }  // namespace otdr

@@ -198,7 +198,11 @@ TEST_F(CliTest, EveryWayOfEndingARunLeavesThePortFree) {
         int threads = -1;
         const Outcome outcome = runCli({"firmware", "--port", instrument.devicePath(), big},
                                        {.whileRunning = [&](pid_t program) {
-                                           std::this_thread::sleep_for(milliseconds(200));
+                                           // A slow start must not put the injected bytes
+                                           // where the size echo is awaited.
+                                           for (int i = 0; i < 1000 && !streaming(instrument); ++i) {
+                                               std::this_thread::sleep_for(milliseconds(10));
+                                           }
                                            // Sent while the tool is still writing, so nobody reads
                                            // it.
                                            instrument.inject({0x32, 0x33, 0x34});

@@ -242,10 +242,8 @@ TEST_F(ParallelCliTest, CtrlCClosesEveryPortAndNamesTheRunsItStopped) {
         ports.push_back(instruments.back()->devicePath());
     }
     const auto allStreaming = [&] {
-        return std::all_of(instruments.begin(), instruments.end(), [](const auto& instrument) {
-            const auto reports = instrument->reports();
-            return !reports.empty() && reports[0].streamBytes > 0;
-        });
+        return std::all_of(instruments.begin(), instruments.end(),
+                           [](const auto& instrument) { return streaming(*instrument); });
     };
     const Outcome outcome =
         runCli(withPorts({"firmware", firmware_}, ports), {.whileRunning = [&](pid_t program) {
@@ -261,7 +259,8 @@ TEST_F(ParallelCliTest, CtrlCClosesEveryPortAndNamesTheRunsItStopped) {
     EXPECT_EQ(outcome.err, "\nInterrupted: Upgrade stopped by the user on " + ports[0] + ", " +
                                ports[1] + ", " + ports[2] +
                                ". The ports are closed; run the upgrade again on them before "
-                               "using the instruments.\n");
+                               "using the instruments.\n")
+        << outcome.out;
     for (std::size_t i = 0; i < ports.size(); ++i) {
         EXPECT_FALSE(instruments[i]->sessions().at(0).complete);
         expectPortFree(ports[i]);
