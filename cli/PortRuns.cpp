@@ -31,7 +31,7 @@ std::optional<std::string> refusePorts(const std::vector<std::string>& ports) {
 
 int runOnPorts(const std::vector<std::string>& ports, const TerminalHost::Choices& choices,
                const PortRun& run) {
-    RunBoard board(ports, stdout, stderr, standardErrorIsTerminal(), terminalColumns());
+    RunBoard board(ports, stdout, stderr, standardErrorIsConsole(), terminalColumns());
     nameParallelPorts(ports);
     const auto runOne = [&](std::size_t row) {
         markRunStarted(row);

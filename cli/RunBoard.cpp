@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "BarText.h"
+#include "Console.h"
 
 namespace otdr {
 namespace {
@@ -127,9 +128,7 @@ void RunBoard::drawUntilAllEnded() {
 
 void RunBoard::show(const std::vector<Line>& lines, const std::vector<Row>& rows, bool final) {
     if (rowsShown_ > 0) {
-        std::fprintf(err_, "\033[%zuA\r", rowsShown_);
-        if (!lines.empty()) std::fprintf(err_, "\033[J");
-        std::fflush(err_);
+        moveUpOnStandardError(static_cast<int>(rowsShown_), !lines.empty());
         rowsShown_ = 0;
     }
     // Each line goes out in one piece, so lines of different runs never mix.
@@ -141,7 +140,7 @@ void RunBoard::show(const std::vector<Line>& lines, const std::vector<Row>& rows
     const Clock::time_point now = Clock::now();
     std::string board;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        board += rowText(ports_[i], rows[i], now) + "\033[K\n";
+        board += rowText(ports_[i], rows[i], now) + "\n";
     }
     std::fputs(board.c_str(), err_);
     std::fflush(err_);
@@ -176,10 +175,9 @@ std::string RunBoard::rowText(const std::string& port, const Row& row,
             text += row.failure;
             break;
     }
-    // A row that wrapped would throw the redrawing off by a line.
-    if (columns_ > 1 && text.size() >= static_cast<std::size_t>(columns_)) {
-        text.resize(static_cast<std::size_t>(columns_ - 1));
-    }
+    // One character short of the width: a row that wrapped would throw the
+    // redrawing off by a line. Blanks cover what the row showed before.
+    text.resize(static_cast<std::size_t>(std::max(columns_ - 1, 1)), ' ');
     return text;
 }
 
