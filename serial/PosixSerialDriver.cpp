@@ -261,12 +261,10 @@ std::unique_ptr<SerialDevice> PosixSerialDriver::open(const std::string& deviceP
     return std::make_unique<PosixSerialDevice>(fd, timeScale_, calls_);
 }
 
-void discardInputAndCloseOpenPorts() noexcept {
+void discardInputOfOpenPorts() noexcept {
     for (auto& entry : openPorts) {
-        const int fd = entry.exchange(0) - 1;
-        if (fd < 0) continue;
-        ::tcflush(fd, TCIFLUSH);
-        ::close(fd);
+        const int fd = entry.load() - 1;
+        if (fd >= 0) ::tcflush(fd, TCIFLUSH);
     }
 }
 

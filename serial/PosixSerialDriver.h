@@ -29,9 +29,11 @@ class PosixSerialDriver final : public SerialDriver {
 
 // For the handler of a signal that ends the process; both are
 // async-signal-safe. The first throws away the input pending on every port
-// this process has open and closes them, so the next runs start on quiet
-// lines; the second tells whether a port was opened at all.
-void discardInputAndCloseOpenPorts() noexcept;
+// this process has open, so the next runs start on quiet lines; ending the
+// process closes them. Closing them here would pull a port from under a run
+// still writing on another thread. The second tells whether a port was
+// opened at all.
+void discardInputOfOpenPorts() noexcept;
 bool portWasOpened() noexcept;
 
 }  // namespace otdr
