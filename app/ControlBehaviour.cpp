@@ -22,9 +22,9 @@ int selectedPosition(const QComboBox& list) {
                                 list.itemText(position).toStdString());
 }
 
-std::string selectedPortName(const QComboBox& list) {
+std::string selectedPortName(const QComboBox& list, const std::vector<PresentPort>& addedPorts) {
     return portNameForField(selectedPosition(list), list.currentText().toStdString(),
-                            TypedPortNames::DevicePaths);
+                            TypedPortNames::DevicePaths, addedPorts);
 }
 
 void setBarRange(QProgressBar& bar, std::uint32_t upper) {

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "PortListing.h"
 
 class QComboBox;
 class QProgressBar;
@@ -12,9 +15,10 @@ namespace otdr {
 // something in its field that is not the selected entry.
 int selectedPosition(const QComboBox& list);
 
-// The port the port list names: its entry, or a device path or one of the
-// entries' names typed into its field; empty when it names none.
-std::string selectedPortName(const QComboBox& list);
+// The port the port list names: its entry (one of the fixed four or an
+// added port present), or a device path or one of the fixed entries' names
+// typed into its field; empty when it names none.
+std::string selectedPortName(const QComboBox& list, const std::vector<PresentPort>& addedPorts);
 
 // Range 0..upper. The position is kept inside the new range instead of being
 // reset, and an empty range shows an empty bar rather than a busy one.

@@ -11,6 +11,7 @@
 #include "AppIcon.h"
 #include "DialogFonts.h"
 #include "DialogUnits.h"
+#include "DropDownList.h"
 
 namespace otdr {
 namespace {
@@ -38,7 +39,7 @@ QWidget* createEdit(const ControlTemplate& control, QDialog& dialog) {
 }
 
 QWidget* createComboBox(QDialog& dialog) {
-    auto* combo = new QComboBox(&dialog);
+    auto* combo = new DropDownList(&dialog);
     combo->setEditable(true);
     // Typing never adds an entry; only the list's own entries can be chosen.
     combo->setInsertPolicy(QComboBox::NoInsert);

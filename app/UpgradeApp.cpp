@@ -4,6 +4,7 @@
 
 #include "ClassicLook.h"
 #include "FileChooser.h"
+#include "PortListing.h"
 #include "PosixSerialDriver.h"
 #include "UpgradeDialog.h"
 #include "UpgradeRoutines.h"
@@ -17,7 +18,8 @@ UpgradeApp::UpgradeApp(int& argc, char** argv) : application_(argc, argv) {
 
 int UpgradeApp::run() {
     UpgradeDialog dialog(std::make_shared<PosixSerialDriver>(), shippedUpgradeRoutines(),
-                         std::make_unique<DialogFileChooser>());
+                         std::make_unique<DialogFileChooser>(),
+                         [] { return presentSerialPorts(); });
     dialog.exec();
     return 0;
 }

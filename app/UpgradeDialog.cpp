@@ -15,6 +15,7 @@
 #include "AppIcon.h"
 #include "AppResources.h"
 #include "ControlBehaviour.h"
+#include "DropDownList.h"
 #include "HelpDialog.h"
 #include "OkMessage.h"
 #include "RunGuard.h"
@@ -24,8 +25,9 @@
 namespace otdr {
 
 UpgradeDialog::UpgradeDialog(std::shared_ptr<SerialDriver> driver, UpgradeRoutines routines,
-                             std::unique_ptr<FileChooser> fileChooser)
-    : routines_(std::move(routines)),
+                             std::unique_ptr<FileChooser> fileChooser, PortDiscovery discovery)
+    : addedPorts_(std::move(discovery)),
+      routines_(std::move(routines)),
       fileChooser_(std::move(fileChooser)),
       threads_(std::move(driver)) {
     // A window of its own with a caption but no close or minimise box.
@@ -42,6 +44,10 @@ UpgradeDialog::UpgradeDialog(std::shared_ptr<SerialDriver> driver, UpgradeRoutin
 void UpgradeDialog::fillLists() {
     auto* ports = findControl<QComboBox>(*this, ids::kPortList);
     for (const char* entry : kPortEntries) ports->addItem(QString::fromUtf8(entry));
+    addedPorts_.refresh();
+    for (const std::string& entry : addedPorts_.entryTexts()) {
+        ports->addItem(QString::fromStdString(entry));
+    }
     auto* languages = findControl<QComboBox>(*this, ids::kLanguageList);
     for (const char* entry : kLanguageEntries) languages->addItem(QString::fromUtf8(entry));
 }
@@ -63,6 +69,26 @@ void UpgradeDialog::connectCommands() {
     onClick(ids::kBrowse, &UpgradeDialog::browse);
     onClick(ids::kFirmwareDownload, &UpgradeDialog::startFirmwareUpgrade);
     onClick(ids::kLanguageDownload, &UpgradeDialog::startLanguageUpgrade);
+    connect(findControl<DropDownList>(*this, ids::kPortList), &DropDownList::aboutToDropDown, this,
+            &UpgradeDialog::refreshPortList);
+}
+
+void UpgradeDialog::refreshPortList() {
+    if (!addedPorts_.refresh()) return;
+    const int position = selectedPosition(*portList_);
+    const QString fieldText = portList_->currentText();
+    while (portList_->count() > static_cast<int>(kPortEntries.size())) {
+        portList_->removeItem(portList_->count() - 1);
+    }
+    for (const std::string& entry : addedPorts_.entryTexts()) {
+        portList_->addItem(QString::fromStdString(entry));
+    }
+    const int after = addedPorts_.positionAfterRefresh(position);
+    if (after >= 0) {
+        portList_->setCurrentIndex(after);
+    } else {
+        portList_->setEditText(fieldText);
+    }
 }
 
 int UpgradeDialog::selectedPortPosition() {
@@ -77,7 +103,7 @@ int UpgradeDialog::selectedLanguagePosition() {
 
 std::string UpgradeDialog::selectedPortName() {
     Q_ASSERT(QThread::currentThread() == thread());
-    return otdr::selectedPortName(*portList_);
+    return otdr::selectedPortName(*portList_, addedPorts_.ports());
 }
 
 std::string UpgradeDialog::firmwarePath() {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <memory>
 
+#include "AddedPorts.h"
 #include "FileChooser.h"
 #include "SerialDriver.h"
 #include "UpgradeRoutines.h"
@@ -23,8 +24,10 @@ class UpgradeDialog final : public QDialog, public WorkerHost {
     Q_OBJECT
 
   public:
+    // The port list offers what discovery finds below "COM1".."COM4", read
+    // now and again each time the list drops down.
     UpgradeDialog(std::shared_ptr<SerialDriver> driver, UpgradeRoutines routines,
-                  std::unique_ptr<FileChooser> fileChooser);
+                  std::unique_ptr<FileChooser> fileChooser, PortDiscovery discovery);
 
     int selectedPortPosition() override;
     int selectedLanguagePosition() override;
@@ -41,6 +44,7 @@ class UpgradeDialog final : public QDialog, public WorkerHost {
     void startLanguageUpgrade();
     void showHelp();
     void showAbout();
+    void refreshPortList();
 
     // Upgrades started here that have not ended yet.
     int runningUpgrades() const { return threads_.running(); }
@@ -59,6 +63,7 @@ class UpgradeDialog final : public QDialog, public WorkerHost {
   private:
     void bindControls();
     void fillLists();
+    void addPortEntries();
     void connectCommands();
     void startUpgrade(const WorkerRoutine& routine);
     QProgressBar* progressBar(ProgressBarId bar) const;
@@ -68,6 +73,7 @@ class UpgradeDialog final : public QDialog, public WorkerHost {
     QComboBox* portList_ = nullptr;
     QComboBox* languageList_ = nullptr;
     QString firmwarePath_;
+    AddedPorts addedPorts_;
 
     UpgradeRoutines routines_;
     std::unique_ptr<FileChooser> fileChooser_;

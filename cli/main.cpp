@@ -79,9 +79,9 @@ int listPorts() {
         const std::string name = comNameForPosition(position).value_or("");
         std::printf("%s -> %s\n", name.c_str(), devicePathForPortName(name).value_or("").c_str());
     }
-    const auto devices = presentSerialDevices();
-    std::printf("Serial devices present:%s\n", devices.empty() ? " none" : "");
-    for (const auto& device : devices) std::printf("  %s\n", device.c_str());
+    const std::vector<PresentPort> present = presentSerialPorts();
+    std::printf("Serial devices present:%s\n", present.empty() ? " none" : "");
+    for (const PresentPort& port : present) std::printf("  %s\n", describedPortName(port).c_str());
     return kExitSuccess;
 }
 

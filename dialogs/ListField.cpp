@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "PortNames.h"
+#include "AddedPorts.h"
 
 namespace otdr {
 namespace {
@@ -63,8 +63,10 @@ std::optional<std::string> typedPortName(std::string_view fieldText, TypedPortNa
 }
 
 std::string portNameForField(int selectedPosition, std::string_view fieldText,
-                             TypedPortNames accepted) {
-    if (std::optional<std::string> entry = comNameForPosition(selectedPosition)) return *entry;
+                             TypedPortNames accepted, const std::vector<PresentPort>& addedPorts) {
+    if (std::optional<std::string> entry = portNameForPosition(selectedPosition, addedPorts)) {
+        return *entry;
+    }
     return typedPortName(fieldText, accepted).value_or(std::string());
 }
 

@@ -3,6 +3,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "PortListing.h"
 
 namespace otdr {
 
@@ -22,9 +25,11 @@ enum class TypedPortNames {
 // in capitals; nothing for an empty or unusable name.
 std::optional<std::string> typedPortName(std::string_view fieldText, TypedPortNames accepted);
 
-// The port to open: the selected entry's COM name, else the typed name,
-// else an empty name, which the port opening refuses.
+// The port to open: the selected entry's port (a COM name, or an added
+// port present on the machine), else the typed name, else an empty name,
+// which the port opening refuses.
 std::string portNameForField(int selectedPosition, std::string_view fieldText,
-                             TypedPortNames accepted);
+                             TypedPortNames accepted,
+                             const std::vector<PresentPort>& addedPorts = {});
 
 }  // namespace otdr

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs the .deb given with apt-get (which pulls in its dependencies),
-# checks what it put where, runs both commands the way a user would from
-# /usr/bin, and removes the package again, also when a check fails.
+# Runs Debian's checker lintian on the .deb given (any error or warning
+# fails; tags right for this package are overridden inside it), installs it
+# with apt-get (which pulls in its dependencies), checks what it put where,
+# runs both commands the way a user would from /usr/bin, and removes the
+# package again, also when a check fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,9 +16,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
+lintian --fail-on error,warning "$deb"
+
 export DEBIAN_FRONTEND=noninteractive
 apt-get install -y -qq "$deb" >/dev/null
-dpkg-query -W -f='${Package} ${Version} ${Architecture}\nDepends: ${Depends}\n' otdr-upgrade
+dpkg-query -W -f='${Package} ${Version} ${Architecture}\nMaintainer: ${Maintainer}\nDepends: ${Depends}\n' otdr-upgrade
 # dpkg-shlibdeps found the libraries both programs link.
 depends=$(dpkg-query -W -f='${Depends}' otdr-upgrade)
 for library in libc6 libstdc++6 libqt6widgets6; do
@@ -27,7 +31,9 @@ for file in /usr/bin/otdr-upgrade /usr/bin/otdr-upgrade-cli \
     /usr/share/applications/otdr-upgrade.desktop \
     /usr/share/icons/hicolor/16x16/apps/otdr-upgrade.xpm \
     /usr/share/icons/hicolor/32x32/apps/otdr-upgrade.xpm \
-    /usr/share/doc/otdr-upgrade/README.md /usr/share/doc/otdr-upgrade/LICENSE; do
+    /usr/share/doc/otdr-upgrade/README.md /usr/share/doc/otdr-upgrade/copyright \
+    /usr/share/doc/otdr-upgrade/changelog.gz /usr/share/man/man1/otdr-upgrade.1.gz \
+    /usr/share/man/man1/otdr-upgrade-cli.1.gz; do
     [[ -f $file ]] || { echo "missing after install: $file" >&2; exit 1; }
 done
 

@@ -12,10 +12,10 @@ packages=(
     unifont zlib1g-dev
     fonts-wqy-zenhei
     clang libclang-rt-14-dev
-    dpkg-dev
+    dpkg-dev lintian help2man
 )
 if [[ ${1:-} == windows ]]; then
-    packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 xvfb)
+    packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 xvfb osslsigncode openssl)
 fi
 
 missing=()

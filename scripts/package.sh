@@ -10,6 +10,6 @@ bash scripts/install-deps.sh
 build=build/package
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DOTDR_WERROR=ON \
     -DOTDR_BUILD_TESTS=OFF -DOTDR_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target otdr-upgrade otdr-upgrade-cli
+cmake --build "$build" -j "$(nproc)" --target otdr-upgrade otdr-upgrade-cli otdr_package_docs
 (cd "$build" && cpack -G DEB >/dev/null)
 ls "$PWD/$build"/otdr-upgrade_*.deb

@@ -2,8 +2,9 @@
 # Builds everything and runs the whole test suite twice: once in the normal
 # build and once under AddressSanitizer + UndefinedBehaviorSanitizer. Then a
 # plain clang Release build with its tests, the non-Qt tests under
-# ThreadSanitizer, a bounded fuzz run of both workers, and the Debian
-# package built, installed, run and removed.
+# ThreadSanitizer, a bounded fuzz run of both workers, the Debian package
+# checked with lintian, installed, run and removed, and the Windows build
+# tested under Wine with its programs signed and verified.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -63,5 +64,7 @@ bash scripts/check-package.sh "$deb"
     cmake --build --preset windows -j "$jobs"
     echo "=== windows tests (Wine) ==="
     ctest --preset windows -j "$jobs"
+    echo "=== windows programs signed with a throwaway certificate and verified ==="
+    bash scripts/check-signing.sh build/windows/winapp/otdr-upgrade.exe build/windows/cli/otdr-upgrade-cli.exe
     echo "=== windows build and tests took $((SECONDS - windows_start)) s ==="
 )

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Writes the Windows release files into dist/: otdr-upgrade-cli.exe (and the
-# window, otdr-upgrade.exe, where the build has it), README-Windows.txt taken
-# from the README's Windows section, and a .zip of the three.
+# window, otdr-upgrade.exe, where the build has it), the technician's
+# README-Windows.txt and LICENSE.txt with Windows line ends, and a .zip of
+# them. With a certificate (OTDR_SIGN_PFX, OTDR_SIGN_PASSWORD, see
+# scripts/sign-windows.sh) the programs are signed with Authenticode.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,10 +23,15 @@ for program in "${programs[@]}"; do
     files+=("$program.exe")
 done
 
-# The section from "## Windows" up to the next section, with Windows line ends.
-awk '/^## /{inside = ($0 == "## Windows")} inside' README.md | sed 's/$/\r/' >dist/README-Windows.txt
-[[ -s dist/README-Windows.txt ]] || { echo "windows-release: README has no Windows section" >&2; exit 1; }
-files+=(README-Windows.txt)
+if [[ -n ${OTDR_SIGN_PFX:-} && -n ${OTDR_SIGN_PASSWORD:-} ]]; then
+    bash scripts/sign-windows.sh "${files[@]/#/dist/}"
+else
+    echo "windows-release: no certificate (OTDR_SIGN_PFX, OTDR_SIGN_PASSWORD): the programs are NOT signed"
+fi
+
+sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' docs/README-Windows.txt >dist/README-Windows.txt
+sed 's/$/\r/' LICENSE >dist/LICENSE.txt
+files+=(README-Windows.txt LICENSE.txt)
 
 archive="otdr-upgrade-$version-windows-x64.zip"
 rm -f "dist/$archive"

@@ -4,7 +4,7 @@
 # Wine server stays up between programs (a cold start costs seconds, a warm
 # one milliseconds) until 30 s after the last one, or until --stop-server.
 #
-# The prefix maps COM1..COM4 and COM12 to fixed symbolic links in
+# The prefix maps COM1..COM5 and COM12 to fixed symbolic links in
 # $WINEPREFIX/otdr-ports, which a test points at a simulated instrument.
 # A link in dosdevices alone would be rewritten when the server starts;
 # the HKLM\Software\Wine\Ports values are what Wine keeps.
@@ -22,7 +22,9 @@ wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 [[ -x $wineserver ]] || wineserver=$(command -v wineserver)
 ports="$WINEPREFIX/otdr-ports"
-mapped_ports=(COM1 COM2 COM3 COM4 COM12)
+mapped_ports=(COM1 COM2 COM3 COM4 COM5 COM12)
+# A prefix made for another set of ports is made ready again.
+ready_mark="ports ${mapped_ports[*]}"
 
 case "${1:-}" in
 --stop-server)
@@ -36,12 +38,12 @@ case "${1:-}" in
     ;;
 esac
 
-if [[ ! -f $WINEPREFIX/.otdr-ready ]]; then
+if [[ $(cat "$WINEPREFIX/.otdr-ready" 2>/dev/null) != "$ready_mark" ]]; then
     mkdir -p "$WINEPREFIX"
     # Tests start in parallel; only one of them may make the prefix.
     (
         flock 9
-        if [[ ! -f $WINEPREFIX/.otdr-ready ]]; then
+        if [[ $(cat "$WINEPREFIX/.otdr-ready" 2>/dev/null) != "$ready_mark" ]]; then
             "$wine" wineboot --init </dev/null >/dev/null 2>&1 9>&- || true
             mkdir -p "$ports"
             for name in "${mapped_ports[@]}"; do
@@ -51,7 +53,7 @@ if [[ ! -f $WINEPREFIX/.otdr-ready ]]; then
             # The port map is read when the server starts.
             "$wineserver" -k >/dev/null 2>&1 9>&- || true
             "$wineserver" -w >/dev/null 2>&1 9>&- || true
-            touch "$WINEPREFIX/.otdr-ready"
+            echo "$ready_mark" >"$WINEPREFIX/.otdr-ready"
         fi
     ) 9>"$WINEPREFIX.lock"
 fi

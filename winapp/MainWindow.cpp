@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "DialogRecord.h"
 #include "DialogResources.h"
 #include "ListField.h"
@@ -21,9 +23,11 @@ HICON loadAppIcon(int metricWidth, int metricHeight) {
 
 }  // namespace
 
-MainWindow::MainWindow(std::shared_ptr<SerialDriver> driver, UpgradeRoutines routines)
+MainWindow::MainWindow(std::shared_ptr<SerialDriver> driver, UpgradeRoutines routines,
+                       PortDiscovery discovery)
     : largeIcon_(loadAppIcon(SM_CXICON, SM_CYICON)),
       smallIcon_(loadAppIcon(SM_CXSMICON, SM_CYSMICON)),
+      addedPorts_(std::move(discovery)),
       routines_(std::move(routines)),
       threads_(std::move(driver)) {}
 
@@ -59,6 +63,10 @@ INT_PTR MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             (*reinterpret_cast<const WorkerCall*>(lParam))(*this);
             return TRUE;
         case WM_COMMAND:
+            if (LOWORD(wParam) == ids::kPortList && HIWORD(wParam) == CBN_DROPDOWN) {
+                refreshPortList();
+                return TRUE;
+            }
             return onCommand(LOWORD(wParam));
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) != kAboutCommand) return FALSE;
@@ -89,9 +97,50 @@ void MainWindow::fillLists() {
         ::SendDlgItemMessageW(window_, ids::kPortList, CB_ADDSTRING, 0,
                               reinterpret_cast<LPARAM>(utf16(entry).c_str()));
     }
+    addedPorts_.refresh();
+    addPortEntries();
     for (const char* entry : kLanguageEntries) {
         ::SendDlgItemMessageW(window_, ids::kLanguageList, CB_ADDSTRING, 0,
                               reinterpret_cast<LPARAM>(utf16(entry).c_str()));
+    }
+}
+
+void MainWindow::addPortEntries() {
+    HWND list = ::GetDlgItem(window_, ids::kPortList);
+    HDC context = ::GetDC(list);
+    HGDIOBJ previousFont =
+        ::SelectObject(context, reinterpret_cast<HGDIOBJ>(::SendMessageW(list, WM_GETFONT, 0, 0)));
+    int widest = 0;
+    for (const std::string& entry : addedPorts_.entryTexts()) {
+        const std::wstring text = utf16(entry);
+        ::SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        SIZE size{};
+        ::GetTextExtentPoint32W(context, text.c_str(), static_cast<int>(text.size()), &size);
+        widest = std::max(widest, static_cast<int>(size.cx));
+    }
+    ::SelectObject(context, previousFont);
+    ::ReleaseDC(list, context);
+    // The dropped list shows a long description whole; it is never narrower
+    // than the field above it.
+    const int margins = 4 * ::GetSystemMetrics(SM_CXEDGE) + ::GetSystemMetrics(SM_CXVSCROLL);
+    ::SendMessageW(list, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(widest + margins), 0);
+}
+
+void MainWindow::refreshPortList() {
+    if (!addedPorts_.refresh()) return;
+    const int position = selectedPortPosition();
+    const std::wstring fieldText = controlText(ids::kPortList);
+    const auto fixedEntries = static_cast<LRESULT>(kPortEntries.size());
+    for (LRESULT count = ::SendDlgItemMessageW(window_, ids::kPortList, CB_GETCOUNT, 0, 0);
+         count > fixedEntries; --count) {
+        ::SendDlgItemMessageW(window_, ids::kPortList, CB_DELETESTRING, count - 1, 0);
+    }
+    addPortEntries();
+    const int after = addedPorts_.positionAfterRefresh(position);
+    if (after >= 0) {
+        ::SendDlgItemMessageW(window_, ids::kPortList, CB_SETCURSEL, after, 0);
+    } else {
+        ::SetDlgItemTextW(window_, ids::kPortList, fieldText.c_str());
     }
 }
 
@@ -187,7 +236,7 @@ int MainWindow::selectedLanguagePosition() { return selectedPosition(ids::kLangu
 
 std::string MainWindow::selectedPortName() {
     return portNameForField(selectedPortPosition(), utf8(controlText(ids::kPortList)),
-                            TypedPortNames::ComNames);
+                            TypedPortNames::ComNames, addedPorts_.ports());
 }
 
 std::string MainWindow::firmwarePath() { return utf8(firmwarePath_); }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "AddedPorts.h"
 #include "SerialDriver.h"
 #include "UpgradeRoutines.h"
 #include "WorkerHost.h"
@@ -18,7 +19,10 @@ namespace otdr {
 // worker threads reach it through a SentHost.
 class MainWindow final : public WorkerHost {
   public:
-    MainWindow(std::shared_ptr<SerialDriver> driver, UpgradeRoutines routines);
+    // The port list offers what discovery finds below "COM1".."COM4", read
+    // when the window opens and again each time the list drops down.
+    MainWindow(std::shared_ptr<SerialDriver> driver, UpgradeRoutines routines,
+               PortDiscovery discovery);
     ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
@@ -41,6 +45,8 @@ class MainWindow final : public WorkerHost {
     INT_PTR handle(UINT message, WPARAM wParam, LPARAM lParam);
     void initialise();
     void fillLists();
+    void addPortEntries();
+    void refreshPortList();
     void addAboutEntry();
     bool onCommand(int id);
     bool paintMinimised();
@@ -56,6 +62,7 @@ class MainWindow final : public WorkerHost {
     HICON largeIcon_ = nullptr;
     HICON smallIcon_ = nullptr;
     std::wstring firmwarePath_;
+    AddedPorts addedPorts_;
     UpgradeRoutines routines_;
     WorkerThreads threads_;
 };

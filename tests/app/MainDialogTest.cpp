@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QGroupBox>
@@ -173,6 +174,76 @@ TEST(MainDialog, PortFieldTakesATypedPortName) {
     ports->setCurrentIndex(3);
     EXPECT_EQ(t.dialog->selectedPortName(), "COM4");
     EXPECT_EQ(ports->count(), 4);
+}
+
+// The ports a test says are present, changed between drop-downs.
+struct PresentPorts {
+    std::vector<otdr::PresentPort> ports;
+    otdr::PortDiscovery discovery() {
+        return [this] { return ports; };
+    }
+};
+
+QStringList entries(const QComboBox& list) {
+    QStringList texts;
+    for (int i = 0; i < list.count(); ++i) texts << list.itemText(i);
+    return texts;
+}
+
+void dropDown(QComboBox& list) {
+    QTest::keyClick(&list, Qt::Key_Down, Qt::AltModifier);
+    list.hidePopup();
+}
+
+TEST(MainDialog, PortListAddsThePortsPresentBelowTheFixedFour) {
+    PresentPorts present;
+    present.ports = {{"/dev/ttyS0", ""},  // COM1 opens it already
+                     {"/dev/ttyACM0", ""},
+                     {"/dev/ttyUSB0", "FT232R USB UART"}};
+    TestDialog t({100}, otdr::shippedUpgradeRoutines(), present.discovery());
+    auto* ports = t.control<QComboBox>(ids::kPortList);
+    EXPECT_EQ(entries(*ports), (QStringList{"COM1", "COM2", "COM3", "COM4", "/dev/ttyACM0",
+                                            "/dev/ttyUSB0 \u2013 FT232R USB UART"}));
+    EXPECT_EQ(ports->currentIndex(), 0);
+    EXPECT_EQ(t.dialog->selectedPortName(), "COM1");
+    ports->setCurrentIndex(5);
+    EXPECT_EQ(t.dialog->selectedPortPosition(), 5);
+    EXPECT_EQ(t.dialog->selectedPortName(), "/dev/ttyUSB0");
+
+    // The dropped list shows the longest entry whole, wider than the field.
+    ports->showPopup();
+    EXPECT_GT(ports->view()->width(), ports->fontMetrics().horizontalAdvance(ports->itemText(5)));
+    ports->hidePopup();
+}
+
+TEST(MainDialog, PortListIsReadAgainWhenItDropsDown) {
+    PresentPorts present;
+    present.ports = {{"/dev/ttyUSB0", "FT232R USB UART"}};
+    TestDialog t({100}, otdr::shippedUpgradeRoutines(), present.discovery());
+    auto* ports = t.control<QComboBox>(ids::kPortList);
+    ports->setCurrentIndex(4);
+
+    // Plugged in: a port sorted before the chosen one, which stays chosen.
+    present.ports.insert(present.ports.begin(), {"/dev/ttyACM0", ""});
+    dropDown(*ports);
+    EXPECT_EQ(entries(*ports), (QStringList{"COM1", "COM2", "COM3", "COM4", "/dev/ttyACM0",
+                                            "/dev/ttyUSB0 \u2013 FT232R USB UART"}));
+    EXPECT_EQ(t.dialog->selectedPortName(), "/dev/ttyUSB0");
+
+    // Pulled out: its text stays in the field, which names no port now.
+    present.ports = {{"/dev/ttyACM0", ""}};
+    dropDown(*ports);
+    EXPECT_EQ(entries(*ports), (QStringList{"COM1", "COM2", "COM3", "COM4", "/dev/ttyACM0"}));
+    EXPECT_EQ(ports->currentText(), "/dev/ttyUSB0 \u2013 FT232R USB UART");
+    EXPECT_EQ(t.dialog->selectedPortPosition(), -1);
+    EXPECT_EQ(t.dialog->selectedPortName(), "");
+
+    // A typed name survives a change of the list.
+    ports->lineEdit()->setText("/dev/ttyUSB3");
+    present.ports.clear();
+    dropDown(*ports);
+    EXPECT_EQ(ports->count(), 4);
+    EXPECT_EQ(t.dialog->selectedPortName(), "/dev/ttyUSB3");
 }
 
 TEST(MainDialog, EnterOutsideAPushButtonOpensHelpAndTheDialogStays) {

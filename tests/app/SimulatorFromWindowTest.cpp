@@ -10,7 +10,9 @@
 #include <cstdlib>
 
 #include "AppResources.h"
+#include "FakeTtySystem.h"
 #include "LanguageCatalogue.h"
+#include "PortListingPosix.h"
 #include "PosixSerialDriver.h"
 #include "SimulatedInstrument.h"
 #include "TestDialog.h"
@@ -41,7 +43,7 @@ struct BarTrace {
 // simulated instrument.
 class SimulatorFromWindow : public testing::Test {
   protected:
-    void open(const otdr::sim::Script& script) {
+    void open(const otdr::sim::Script& script, otdr::PortDiscovery discovery = {}) {
         instrument = std::make_unique<otdr::sim::SimulatedInstrument>(script);
         ASSERT_FALSE(instrument->devicePath().empty());
         ::setenv("OTDR_UPGRADE_COM2", instrument->devicePath().c_str(), 1);
@@ -49,7 +51,7 @@ class SimulatorFromWindow : public testing::Test {
         chooser_ = chooser.get();
         dialog = std::make_unique<otdr::UpgradeDialog>(std::make_shared<otdr::PosixSerialDriver>(),
                                                        otdr::shippedUpgradeRoutines(),
-                                                       std::move(chooser));
+                                                       std::move(chooser), std::move(discovery));
         dialog->show();
         control<QComboBox>(ids::kPortList)->setCurrentIndex(1);
     }
@@ -143,6 +145,32 @@ TEST_F(SimulatorFromWindow, LanguageUpgradeThroughATypedDevicePath) {
     control<QComboBox>(ids::kPortList)
         ->lineEdit()
         ->setText(QString::fromStdString(" " + instrument->devicePath() + " "));
+
+    control<QPushButton>(ids::kLanguageDownload)->click();
+    ASSERT_TRUE(waitForRunToEnd());
+
+    EXPECT_EQ(control<QLabel>(ids::kLanguageStatus)->text(), "Program Flash Ok!");
+    ASSERT_EQ(instrument->sessions().size(), 1u);
+    EXPECT_EQ(instrument->sessions()[0].stream.size(), 65536u);
+}
+
+TEST_F(SimulatorFromWindow, LanguageUpgradeThroughAnAddedPort) {
+    // The instrument stands behind a USB adapter that the port list found.
+    FakeTtySystem system;
+    otdr::sim::Script script;
+    script.packVersion = 102;
+    open(script, [&system] { return otdr::presentSerialPorts(system.classTty(), system.dev()); });
+    ::unsetenv("OTDR_UPGRADE_COM2");
+    system.addUsbDevice("usb1/1-1", "FT232R USB UART", "FTDI");
+    system.addTty("ttyUSB0", "usb1/1-1/1-1:1.0/ttyUSB0", "ftdi_sio", std::nullopt, true,
+                  instrument->devicePath());
+    auto* ports = control<QComboBox>(ids::kPortList);
+    QTest::keyClick(ports, Qt::Key_Down, Qt::AltModifier);
+    ports->hidePopup();
+    ASSERT_EQ(ports->count(), 5);
+    ports->setCurrentIndex(4);
+    EXPECT_EQ(ports->currentText().toStdString(),
+              (system.dev() / "ttyUSB0").string() + " \u2013 FT232R USB UART");
 
     control<QPushButton>(ids::kLanguageDownload)->click();
     ASSERT_TRUE(waitForRunToEnd());

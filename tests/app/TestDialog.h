@@ -34,12 +34,13 @@ class ScriptedChooser final : public otdr::FileChooser {
 // The main dialog, shown, wired to a fake instrument and a scripted chooser.
 struct TestDialog {
     explicit TestDialog(std::vector<std::uint8_t> progress = {100},
-                        otdr::UpgradeRoutines routines = otdr::shippedUpgradeRoutines())
+                        otdr::UpgradeRoutines routines = otdr::shippedUpgradeRoutines(),
+                        otdr::PortDiscovery discovery = {})
         : instrument(std::move(progress)) {
         auto scripted = std::make_unique<ScriptedChooser>();
         chooser = scripted.get();
         dialog = std::make_unique<otdr::UpgradeDialog>(instrument.driver(), std::move(routines),
-                                                       std::move(scripted));
+                                                       std::move(scripted), std::move(discovery));
         slot = dialog->runSlot();
         dialog->show();
         dialog->activateWindow();

@@ -217,6 +217,10 @@ RECT clientRect(HWND control) {
 bool saveWindowPicture(HWND window, const std::filesystem::path& file) {
     RECT frame{};
     ::GetWindowRect(window, &frame);
+    return saveScreenPicture(frame, file);
+}
+
+bool saveScreenPicture(const RECT& frame, const std::filesystem::path& file) {
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
     HDC screen = ::GetDC(nullptr);

@@ -86,5 +86,7 @@ RECT clientRect(HWND control);
 
 // The window saved as a 24-bit .bmp file, as it is on the screen.
 bool saveWindowPicture(HWND window, const std::filesystem::path& file);
+// A rectangle of the screen, such as a window with its dropped list.
+bool saveScreenPicture(const RECT& frame, const std::filesystem::path& file);
 
 }  // namespace desktop

@@ -3,6 +3,7 @@
 // Needs windows.h before it.
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -118,9 +119,23 @@ TEST_F(MainDialog, EveryControlOfTheTemplateAtItsPlace) {
 }
 
 TEST_F(MainDialog, StartsWithCom1TheFirstPairAndEmptyLines) {
-    ASSERT_EQ(::SendDlgItemMessageW(dialog, ids::kPortList, CB_GETCOUNT, 0, 0), 4);
+    const auto ports =
+        static_cast<int>(::SendDlgItemMessageW(dialog, ids::kPortList, CB_GETCOUNT, 0, 0));
+    ASSERT_GE(ports, 4);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(listEntry(dialog, ids::kPortList, i), L"COM" + std::to_wstring(i + 1));
+    // Below them the ports present, in order; Wine registers those that the
+    // prefix maps, COM5 and COM12 among them, and never repeats COM1..COM4.
+    std::vector<std::wstring> added;
+    for (int i = 4; i < ports; ++i) added.push_back(listEntry(dialog, ids::kPortList, i));
+    const auto com5 = std::find(added.begin(), added.end(), L"COM5");
+    const auto com12 = std::find(added.begin(), added.end(), L"COM12");
+    EXPECT_LT(com5, com12) << testing::PrintToString(added);
+    EXPECT_NE(com12, added.end()) << testing::PrintToString(added);
+    for (const std::wstring& entry : added) {
+        EXPECT_EQ(entry.rfind(L"COM", 0), 0u);
+        EXPECT_GE(std::stoi(entry.substr(3)), 5);
+    }
     ASSERT_EQ(::SendDlgItemMessageW(dialog, ids::kLanguageList, CB_GETCOUNT, 0, 0), 3);
     EXPECT_EQ(listEntry(dialog, ids::kLanguageList, 0), L"English & Simple Chinese");
     EXPECT_EQ(listEntry(dialog, ids::kLanguageList, 1), L"English & Spanish");

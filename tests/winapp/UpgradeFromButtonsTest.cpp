@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "DesktopDriver.h"
@@ -135,6 +136,82 @@ TEST_F(UpgradeFromButtons, LanguageListWithTypedTextIsRefusedWithNothingSent) {
     EXPECT_EQ(answerMessage(program.processId(), L"Language Version"),
               L"No language selected! Choose a language pair in the language list.");
     EXPECT_EQ(status(dialog, ids::kLanguageStatus), L"");
+}
+
+// A port registered as present while the program runs, the way a USB
+// adapter's driver does when it is plugged in.
+class RegisteredPort {
+  public:
+    explicit RegisteredPort(const wchar_t* comName) {
+        if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, nullptr,
+                              REG_OPTION_VOLATILE, KEY_SET_VALUE, nullptr, &key_,
+                              nullptr) != ERROR_SUCCESS) {
+            key_ = nullptr;
+            return;
+        }
+        const std::wstring data = comName;
+        registered_ = ::RegSetValueExW(
+                          key_, kValueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                          static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+    }
+    ~RegisteredPort() {
+        if (!key_) return;
+        ::RegDeleteValueW(key_, kValueName);
+        ::RegCloseKey(key_);
+    }
+    RegisteredPort(const RegisteredPort&) = delete;
+    RegisteredPort& operator=(const RegisteredPort&) = delete;
+
+    bool registered() const { return registered_; }
+
+  private:
+    static constexpr const wchar_t* kValueName = L"\\Device\\OtdrTestSerial";
+    HKEY key_ = nullptr;
+    bool registered_ = false;
+};
+
+LRESULT portListPosition(HWND dialog, const wchar_t* entry) {
+    return ::SendDlgItemMessageW(dialog, ids::kPortList, CB_FINDSTRINGEXACT,
+                                 static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(entry));
+}
+
+// Wine registers the ports of its Ports map, so COM5, mapped to the
+// instrument for this run, is present from the start.
+TEST_F(UpgradeFromButtons, RegisteredPortIsListedAndUpgrades) {
+    const LRESULT position = portListPosition(dialog, L"COM5");
+    ASSERT_GE(position, 4) << "COM5 is not listed below COM1..COM4";
+    EXPECT_EQ(::SendDlgItemMessageW(dialog, ids::kPortList, CB_GETCURSEL, 0, 0), 0);
+
+    ::SendDlgItemMessageW(dialog, ids::kPortList, CB_SETCURSEL, static_cast<WPARAM>(position), 0);
+    desktop::click(dialog, ids::kLanguageDownload);
+    EXPECT_TRUE(desktop::waitFor(
+        [&] { return status(dialog, ids::kLanguageStatus) == L"Program Flash Ok!"; }, 60s))
+        << testing::PrintToString(status(dialog, ids::kLanguageStatus)) << " "
+        << testing::PrintToString(desktop::visibleCaptions(program.processId()));
+}
+
+TEST_F(UpgradeFromButtons, PortRegisteredAfterTheStartIsListedOnDropDown) {
+    ASSERT_EQ(portListPosition(dialog, L"COM9"), CB_ERR);
+    const RegisteredPort com9(L"COM9");
+    ASSERT_TRUE(com9.registered());
+    ::SendDlgItemMessageW(dialog, ids::kPortList, CB_SETCURSEL, 2, 0);
+
+    ::SendDlgItemMessageW(dialog, ids::kPortList, CB_SHOWDROPDOWN, TRUE, 0);
+    if (const char* picture = std::getenv("OTDR_WINAPP_PORTLIST_SCREENSHOT")) {
+        // Only for the picture: the window repaints after its list changed.
+        ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        std::this_thread::sleep_for(1s);
+        RECT frame{};
+        RECT dropped{};
+        ::GetWindowRect(dialog, &frame);
+        ::SendDlgItemMessageW(dialog, ids::kPortList, CB_GETDROPPEDCONTROLRECT, 0,
+                              reinterpret_cast<LPARAM>(&dropped));
+        ::UnionRect(&frame, &frame, &dropped);
+        EXPECT_TRUE(desktop::saveScreenPicture(frame, picture));
+    }
+    ::SendDlgItemMessageW(dialog, ids::kPortList, CB_SHOWDROPDOWN, FALSE, 0);
+    EXPECT_GE(portListPosition(dialog, L"COM9"), 4);
+    EXPECT_EQ(::SendDlgItemMessageW(dialog, ids::kPortList, CB_GETCURSEL, 0, 0), 2);
 }
 
 }  // namespace

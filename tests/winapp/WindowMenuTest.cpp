@@ -14,7 +14,8 @@ namespace {
 // window runs here, on a thread of its own, with idle Download buttons.
 TEST(WindowMenu, EndsWithASeparatorAndTheAboutEntry) {
     std::thread ui([] {
-        otdr::MainWindow window(otdr::makePlatformSerialDriver(), otdr::UpgradeRoutines{});
+        otdr::MainWindow window(otdr::makePlatformSerialDriver(), otdr::UpgradeRoutines{},
+                                otdr::PortDiscovery{});
         window.run();
     });
     HWND dialog = desktop::waitForWindow(::GetCurrentProcessId(),

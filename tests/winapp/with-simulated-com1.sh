@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # with-simulated-com1.sh OTDR-SIM WINE-RUN COMMAND...: puts the simulated
 # instrument (the build machine's otdr-sim, on a pseudo-terminal) behind
-# COM1 of the Wine prefix in use, runs the command and ends the instrument.
+# COM1 of the Wine prefix in use, and behind COM5, which the port list
+# offers as a port present; runs the command and ends the instrument.
 set -euo pipefail
 sim=$1
 wine_run=$2
@@ -9,6 +10,7 @@ shift 2
 
 "$wine_run" cmd /c exit </dev/null >/dev/null 2>&1  # the prefix and its port links
 link=$("$wine_run" --port-link COM1)
+ln -sfn "$link" "$("$wine_run" --port-link COM5)"
 device=$(mktemp)
 # Slow flash reports keep a run going long enough to be watched mid-way. The
 # tests open the help box in the middle of a stream, and under Wine on a busy

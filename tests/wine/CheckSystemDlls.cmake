@@ -2,8 +2,8 @@ cmake_policy(SET CMP0057 NEW)
 # Fails when a Windows program of the build imports a DLL that a clean
 # Windows does not have: every .exe must run with nothing beside it.
 set(system_dlls
-    advapi32 comctl32 comdlg32 gdi32 kernel32 msvcrt ole32 oleaut32 shell32 shlwapi ucrtbase
-    user32 uxtheme version winmm ws2_32)
+    advapi32 comctl32 comdlg32 gdi32 kernel32 msvcrt ole32 oleaut32 setupapi shell32 shlwapi
+    ucrtbase user32 uxtheme version winmm ws2_32)
 
 # The programs and the test programs; the Wine prefix beside them is not ours.
 file(GLOB programs ${FOLDER}/*/*.exe ${FOLDER}/tests/*/*.exe)

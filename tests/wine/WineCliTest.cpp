@@ -51,8 +51,8 @@ struct CliRun {
     milliseconds elapsed{0};
     // Wine's start-up can take seconds on a loaded machine; timings of the
     // program itself are taken from these instead.
-    std::optional<Clock::time_point> firstError;   // stderr's first bytes came
-    std::optional<milliseconds> interruptToExit;   // from Ctrl+C to the exit
+    std::optional<Clock::time_point> firstError;  // stderr's first bytes came
+    std::optional<milliseconds> interruptToExit;  // from Ctrl+C to the exit
 };
 
 // Runs the .exe under Wine with a deadline, so a hang fails the test
@@ -118,7 +118,8 @@ CliRun runCli(const std::vector<std::string>& args, seconds limit = seconds(30),
         exited = ::waitpid(child, &status, WNOHANG) == child;
     }
     if (exited && interrupted) {
-        run.interruptToExit = std::chrono::duration_cast<milliseconds>(Clock::now() - interruptedAt);
+        run.interruptToExit =
+            std::chrono::duration_cast<milliseconds>(Clock::now() - interruptedAt);
     }
     if (!exited) {
         ::kill(-child, SIGKILL);
@@ -287,6 +288,18 @@ TEST_F(WineCliTest, PortsFromCom10UpOpenInTheDeviceNamespace) {
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(instrument.received(), firmwareWire(firmware));
+}
+
+// The prefix maps COM5 and COM12, which Wine then registers as present.
+TEST_F(WineCliTest, PortsListsTheRegisteredPortsOnePerLine) {
+    const CliRun run = runCli({"ports"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::size_t present = run.out.find("Serial devices present:\n");
+    ASSERT_NE(present, std::string::npos) << run.out;
+    const std::size_t com5 = run.out.find("\n  COM5\n", present);
+    EXPECT_NE(com5, std::string::npos) << run.out;
+    EXPECT_LT(com5, run.out.find("\n  COM12\n", present)) << run.out;
 }
 
 TEST_F(WineCliTest, LanguageUpgradesArriveByteExact) {
