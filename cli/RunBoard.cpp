@@ -96,7 +96,6 @@ void RunBoard::ended(std::size_t row) {
     {
         const std::lock_guard lock(mutex_);
         Row& r = rows_[row];
-        r.ended = true;
         r.end = Clock::now();
         r.phase = r.flashDone && r.failure.empty() ? Phase::Succeeded : Phase::Failed;
         ++endedRuns_;
@@ -154,7 +153,7 @@ std::string RunBoard::rowText(const std::string& port, const Row& row,
     text.resize(portWidth_ + 2, ' ');
     switch (row.phase) {
         case Phase::Starting:
-            text += row.ended ? "" : "Starting";
+            text += "Starting";
             break;
         case Phase::Sending: {
             const double seconds = std::chrono::duration<double>(now - row.streamStart).count();

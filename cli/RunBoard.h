@@ -52,7 +52,6 @@ class RunBoard {
         Clock::time_point streamStart{};
         Clock::time_point end{};
         bool flashDone = false;
-        bool ended = false;
         std::string status;
         std::string failure;
     };

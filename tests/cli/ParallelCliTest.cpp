@@ -1,7 +1,10 @@
 // Several --port values: one run per port, side by side.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -12,6 +15,7 @@
 #include "CliRunner.h"
 #include "LanguageCatalogue.h"
 #include "PosixSerialDriver.h"
+#include "PtyPair.h"
 #include "SimulatedInstrument.h"
 
 namespace otdr {
@@ -229,6 +233,81 @@ TEST_F(ParallelCliTest, PortThatCannotBeOpenedDoesNotStopTheOthers) {
         << outcome.err;
     EXPECT_TRUE(contains(outcome.out, "[" + instrument.devicePath() + "] Program Flash Ok!"));
     EXPECT_TRUE(instrument.sessions().at(0).complete);
+}
+
+// The terminal that standard error goes to in the child.
+std::string terminalPath;
+
+void errorOnTerminal() {
+    const int terminal = ::open(terminalPath.c_str(), O_RDWR | O_NOCTTY);
+    ::dup2(terminal, STDERR_FILENO);
+}
+
+TEST_F(ParallelCliTest, OnATerminalEachPortHasARowRedrawnInPlace) {
+    testing::PtyPair terminal;
+    ASSERT_GE(terminal.master, 0);
+    const winsize size{24, 60, 0, 0};
+    ::ioctl(terminal.master, TIOCSWINSZ, &size);
+    terminalPath = terminal.path;
+    std::string shown;
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        for (;;) {
+            pollfd pfd{terminal.master, POLLIN, 0};
+            if (::poll(&pfd, 1, 50) <= 0) {
+                if (done) return;
+                continue;
+            }
+            char buffer[4096];
+            const ssize_t n = ::read(terminal.master, buffer, sizeof buffer);
+            if (n <= 0) return;
+            shown.append(buffer, static_cast<std::size_t>(n));
+        }
+    });
+    sim::Script paced;
+    paced.pacedAtLineRate = true;
+    sim::Script refusing;
+    refusing.echo = sim::EchoFault::AllFF;
+    sim::SimulatedInstrument first(paced);
+    sim::SimulatedInstrument second(refusing);
+    const Outcome outcome =
+        runCli(withPorts({"firmware", firmware_}, {first.devicePath(), second.devicePath()}),
+               {.prepare = errorOnTerminal, .whileRunning = nullptr});
+    done = true;
+    reader.join();
+    EXPECT_EQ(outcome.exitCode, 1);
+
+    // The tty turns each line feed into CR LF.
+    std::erase(shown, '\r');
+    const std::size_t width = std::max(first.devicePath().size(), second.devicePath().size()) + 2;
+    const auto row = [&](std::string port, const std::string& end) {
+        port.resize(width, ' ');
+        return (port + end).substr(0, 59);
+    };
+    // Two rows, drawn again in place from two lines up.
+    EXPECT_TRUE(contains(shown, "\033[2A")) << shown;
+    // A pseudo-terminal takes the whole stream at once, so the bar may show
+    // only the flash phase.
+    EXPECT_TRUE(contains(shown, row(first.devicePath(), "Sending  [")) ||
+                contains(shown, row(first.devicePath(), "Flashing [")))
+        << shown;
+    EXPECT_TRUE(contains(shown, "[" + second.devicePath() +
+                                    "] Com Port Read Error: Read File Size From Vantrex!\n"));
+    // The last drawing stays: each port's end, no row wider than the terminal.
+    std::string lastDrawing = shown.substr(shown.rfind("\033[2A") + 4);
+    for (std::size_t at; (at = lastDrawing.find("\033[J")) != std::string::npos;) {
+        lastDrawing.erase(at, 3);
+    }
+    const std::vector<std::string> rows = lines(lastDrawing);
+    ASSERT_GE(rows.size(), 2u) << shown;
+    EXPECT_EQ(rows[rows.size() - 2].find(row(first.devicePath(), "Program Flash Ok!")), 0u)
+        << rows[rows.size() - 2];
+    EXPECT_EQ(rows.back().find(row(second.devicePath(),
+                                   "Com Port Read Error: Read File Size From Vantrex!")),
+              0u)
+        << rows.back();
+    for (const std::string& text : rows) EXPECT_LT(text.size(), 60u) << text;
+    EXPECT_TRUE(contains(outcome.out, "1 of 2 ports upgraded."));
 }
 
 TEST_F(ParallelCliTest, CtrlCClosesEveryPortAndNamesTheRunsItStopped) {
