@@ -14,6 +14,7 @@
 
 #include "CliRunner.h"
 #include "LanguageCatalogue.h"
+#include "PortsMidRun.h"
 #include "PosixSerialDriver.h"
 #include "PtyPair.h"
 #include "SimulatedInstrument.h"
@@ -308,6 +309,37 @@ TEST_F(ParallelCliTest, OnATerminalEachPortHasARowRedrawnInPlace) {
         << rows.back();
     for (const std::string& text : rows) EXPECT_LT(text.size(), 60u) << text;
     EXPECT_TRUE(contains(outcome.out, "1 of 2 ports upgraded."));
+}
+
+// The line is built in a signal handler from a fixed table: however long
+// and many the names, it stays in its buffer and keeps its end.
+TEST(PortsMidRun, InterruptLineNamesTheRunsGoingOnAndAlwaysEnds) {
+    EXPECT_EQ(parallelInterruptLine(nullptr, 0), 0u);  // no parallel runs named
+    const std::string ending =
+        ". The ports are closed; run the upgrade again on them before using the instruments.\n";
+    nameParallelPorts({"COM1", "COM2", "COM3"});
+    markRunStarted(0);
+    markRunStarted(2);
+    char line[kInterruptLineBytes];
+    std::size_t length = parallelInterruptLine(line, sizeof line);
+    EXPECT_EQ(std::string(line, length),
+              "\nInterrupted: Upgrade stopped by the user on COM1, COM3" + ending);
+    markRunEnded(0);
+    markRunEnded(2);
+    length = parallelInterruptLine(line, sizeof line);
+    EXPECT_EQ(std::string(line, length), "\nInterrupted: Upgrade stopped by the user.\n");
+
+    const std::vector<std::string> longNames(kMaxParallelPorts + 5, std::string(300, 'x'));
+    nameParallelPorts(longNames);
+    for (std::size_t i = 0; i < longNames.size(); ++i) markRunStarted(i);
+    for (const std::size_t size : {kInterruptLineBytes, std::size_t{200}}) {
+        std::vector<char> buffer(size + 16, '#');
+        length = parallelInterruptLine(buffer.data(), size);
+        EXPECT_LE(length, size);
+        EXPECT_TRUE(std::string(buffer.data(), length).ends_with(ending));
+        EXPECT_EQ(buffer[size], '#');
+    }
+    nameParallelPorts({});
 }
 
 TEST_F(ParallelCliTest, CtrlCClosesEveryPortAndNamesTheRunsItStopped) {
