@@ -13,6 +13,7 @@
 #include "PortHints.h"
 #include "PortListing.h"
 #include "PortNames.h"
+#include "PortRuns.h"
 #include "TerminalHost.h"
 
 namespace otdr {
@@ -22,19 +23,51 @@ constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-template <typename Worker>
-int runUpgrade(TerminalHost::Choices choices) {
-    TerminalHost host(std::move(choices), stdout, stderr, standardErrorIsTerminal());
+// Where every upgrade run, on one port or many, is put together: the run's
+// host, a driver of the run's own and the worker.
+template <typename Worker, typename... Loaded>
+OpenFailure runOnPort(WorkerHost& host, const Loaded&... loaded) {
     const std::shared_ptr<SerialDriver> driver = makePlatformSerialDriver();
-    Worker(host, *driver).run();
+    Worker(host, *driver, loaded...).run();
+    return driver->lastOpenFailure();
+}
+
+int runUpgrade(TerminalHost::Choices choices, const PortRun& run) {
+    TerminalHost host(std::move(choices), stdout, stderr, standardErrorIsTerminal());
     // The worker's own message about the port has been shown last.
-    if (const auto hint = portHint(driver->lastOpenFailure(), host.selectedPortName())) {
+    if (const auto hint = portHint(run(host), host.selectedPortName())) {
         std::fprintf(stderr, "Hint: %s\n", hint->c_str());
     }
     if (const auto hint = host.succeeded() ? std::nullopt : firmwareFileHint(host.firmwarePath())) {
         std::fprintf(stderr, "Hint: %s\n", hint->c_str());
     }
     return host.succeeded() ? kExitSuccess : kExitFailure;
+}
+
+// One port runs as it always has. Several are checked before any opens,
+// and the firmware file is read once for all of them.
+int upgrade(const std::vector<std::string>& ports, TerminalHost::Choices choices,
+            const PortRun& run) {
+    if (ports.size() == 1) {
+        choices.portName = ports[0];
+        return runUpgrade(std::move(choices), run);
+    }
+    if (const auto refusal = refusePorts(ports)) {
+        std::fprintf(stderr, "%s\n", refusal->c_str());
+        return kExitUsage;
+    }
+    if (choices.firmwarePath.empty()) return runOnPorts(ports, choices, run);
+    TerminalHost fileHost(choices, stdout, stderr, false);
+    const FirmwareBytes bytes = loadChosenFirmware(fileHost);
+    if (!bytes) {
+        if (const auto hint = firmwareFileHint(choices.firmwarePath)) {
+            std::fprintf(stderr, "Hint: %s\n", hint->c_str());
+        }
+        return kExitFailure;
+    }
+    return runOnPorts(ports, choices, [bytes](WorkerHost& host) {
+        return runOnPort<FirmwareWorker>(host, bytes);
+    });
 }
 
 int writePack(int position, std::uint32_t version, const std::string& output) {
@@ -104,22 +137,28 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     app.set_version_flag("--version", "otdr-upgrade-cli " OTDR_VERSION);
 
-    std::string port;
+    std::vector<std::string> portNames;
     std::string file;
     int language = -1;
     std::uint32_t version = 0;
     std::string output;
 
     auto* firmware = app.add_subcommand("firmware", "Send a firmware file to the instrument.");
-    firmware->add_option("--port", port, "COM1..COM4 or a device path such as /dev/ttyUSB0")
-        ->required();
+    firmware->add_option("--port", portNames, "COM1..COM4 or a device path such as /dev/ttyUSB0; "
+                                          "repeat it, or give a list, for several at once")
+        ->required()
+        ->delimiter(',')
+        ->allow_extra_args(false);
     firmware->add_option("FILE", file, "The firmware file (*.bin)")
         ->required()
         ->check(otdr::notEmpty());
 
     auto* languageCommand =
         app.add_subcommand("language", "Send a language pack to the instrument.");
-    languageCommand->add_option("--port", port, "COM1..COM4 or a device path")->required();
+    languageCommand->add_option("--port", portNames, "COM1..COM4 or a device path; repeatable")
+        ->required()
+        ->delimiter(',')
+        ->allow_extra_args(false);
     otdr::addLanguageOption(languageCommand, language);
     languageCommand->footer(otdr::languageHelp());
 
@@ -160,9 +199,11 @@ int main(int argc, char** argv) {
         return otdr::kExitUsage;
     }
 
-    if (firmware->parsed()) return otdr::runUpgrade<otdr::FirmwareWorker>({port, file, -1});
+    if (firmware->parsed()) {
+        return otdr::upgrade(portNames, {"", file, -1}, otdr::runOnPort<otdr::FirmwareWorker>);
+    }
     if (languageCommand->parsed()) {
-        return otdr::runUpgrade<otdr::LanguageWorker>({port, "", language});
+        return otdr::upgrade(portNames, {"", "", language}, otdr::runOnPort<otdr::LanguageWorker>);
     }
     if (pack->parsed()) return otdr::writePack(language, version, output);
     if (ports->parsed()) return otdr::listPorts();

@@ -9,7 +9,6 @@
 #include "LanguagePackImage.h"
 #include "PortConnection.h"
 #include "PortProfile.h"
-#include "RunGuard.h"
 #include "StreamByte.h"
 #include "TransferTexts.h"
 
@@ -169,8 +168,6 @@ void LanguageRun::execute() {
 }  // namespace
 
 int LanguageWorker::run() {
-    RunGuard guard(host_);
-    if (!guard.acquired()) return 0;
     LanguageRun(host_, driver_).execute();
     return 0;
 }

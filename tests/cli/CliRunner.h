@@ -1,0 +1,119 @@
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "SimulatedInstrument.h"
+
+// Runs otdr-upgrade-cli as a child process for the command-line tests.
+
+namespace otdr {
+
+using std::chrono::milliseconds;
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+inline std::string slurp(const std::string& path) {
+    std::stringstream text;
+    text << std::ifstream(path).rdbuf();
+    return text.str();
+}
+
+// How one run of the program is set up beyond its arguments.
+struct Launch {
+    // In the child just before the program starts; system calls only.
+    void (*prepare)() = nullptr;
+    // In the test once the program has started, while it runs.
+    std::function<void(pid_t)> whileRunning;
+};
+
+inline std::function<void(pid_t)> signalAfter(milliseconds delay, int signal = SIGINT) {
+    return [=](pid_t program) {
+        std::this_thread::sleep_for(delay);
+        ::kill(program, signal);
+    };
+}
+
+// Runs the command-line program with standard output and error on files
+// (so no progress bar). A program ended by a signal gets the shell's exit
+// code, 128 + the signal.
+inline Outcome runCli(const std::vector<std::string>& args, const Launch& launch = {}) {
+    // Tests run in parallel processes; each keeps to files of its own.
+    const std::string prefix = ::testing::TempDir() + "cli-" + std::to_string(::getpid());
+    const std::string outPath = prefix + "-out.txt";
+    const std::string errPath = prefix + "-err.txt";
+    // Closes as the program starts, so the test knows when it runs.
+    int started[2];
+    if (::pipe2(started, O_CLOEXEC) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        // A test run started in the background would pass on an ignored Ctrl+C.
+        ::signal(SIGINT, SIG_DFL);
+        if (launch.prepare) launch.prepare();
+        std::vector<char*> argv{const_cast<char*>(OTDR_CLI_PATH)};
+        for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        ::execv(OTDR_CLI_PATH, argv.data());
+        ::_exit(127);
+    }
+    ::close(started[1]);
+    char none = 0;
+    [[maybe_unused]] const ssize_t eof = ::read(started[0], &none, 1);
+    ::close(started[0]);
+    if (launch.whileRunning) launch.whileRunning(child);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const int exitCode = WIFEXITED(status)     ? WEXITSTATUS(status)
+                         : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                               : -1;
+    Outcome outcome{exitCode, slurp(outPath), slurp(errPath)};
+    std::filesystem::remove(outPath);
+    std::filesystem::remove(errPath);
+    return outcome;
+}
+
+// What a tty that another program still holds open keeps after the tool has
+// gone: its exclusive flag and its input queue.
+struct TtyState {
+    int exclusive = -1;
+    int pendingInput = -1;
+};
+
+inline TtyState ttyState(const std::string& path) {
+    TtyState state;
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return state;
+    ::ioctl(fd, TIOCGEXCL, &state.exclusive);
+    ::ioctl(fd, FIONREAD, &state.pendingInput);
+    ::close(fd);
+    return state;
+}
+
+// The instrument has begun to receive the data stream of its first run.
+inline bool streaming(const sim::SimulatedInstrument& instrument) {
+    const auto reports = instrument.reports();
+    return !reports.empty() && reports[0].streamBytes > 0;
+}
+
+}  // namespace otdr
