@@ -217,7 +217,7 @@ TEST_F(ParallelCliTest, UnreadableFileFailsOnceAndTouchesNoPort) {
     const Outcome outcome = runCli(
         withPorts({"firmware", "/nonexistent.bin"}, {first.devicePath(), second.devicePath()}));
     EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_EQ(outcome.err, "Error: File read error!\n");
+    EXPECT_EQ(outcome.err, "Error: File read error!\nHint: /nonexistent.bin does not exist.\n");
     EXPECT_EQ(outcome.out, "");
     EXPECT_TRUE(first.received().empty());
     EXPECT_TRUE(second.received().empty());

@@ -85,7 +85,8 @@ TEST_F(FirmwareWorkerTest, BytesAlreadyReadAreSentWithoutReadingTheFile) {
     host.path = "/nonexistent/firmware.bin";
     const auto bytes = std::make_shared<const std::vector<std::uint8_t>>(sampleBytes(5));
     testing::FakeDriver driver(host.log);
-    driver.input = {0, 0, 0, 5, 100};
+    driver.input = {0, 0, 0, 5};
+    driver.inputAfterPurge = {100};
     FirmwareWorker(host, driver, bytes).run();
     EXPECT_TRUE(host.linesStartingWith("message").empty());
     EXPECT_EQ(host.log.back(), "status 1011 'Program Flash Ok!      File Size: 5 bytes'");
