@@ -48,6 +48,8 @@ class UpgradeDialog final : public QDialog, public WorkerHost {
 
     // Upgrades started here that have not ended yet.
     int runningUpgrades() const { return threads_.running(); }
+    // The window's one port slot, held by the run that is going on.
+    std::shared_ptr<const RunSlot> runSlot() const { return threads_.slot(); }
 
     // The confirm command (Enter) opens the help and never ends the dialog.
     void accept() override;

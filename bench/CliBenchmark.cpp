@@ -6,83 +6,18 @@
 //
 //   cli_benchmark [MiB ...]      memory runs, 1 16 64 by default
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "CliChild.h"
 #include "SimulatedInstrument.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-struct ChildRun {
-    int exitCode = -1;
-    double wallSeconds = 0;
-    double cpuSeconds = 0;  // user + system
-    double peakResidentMiB = 0;
-};
-
-double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
-
-std::string errorsPath() {
-    return (std::filesystem::temp_directory_path() /
-            ("cli-benchmark-err-" + std::to_string(::getpid()) + ".txt"))
-        .string();
-}
-
-// The program with its standard output on /dev/null, as a script would run
-// it; standard error is kept to explain a failed run.
-ChildRun runCli(const std::vector<std::string>& args) {
-    const auto start = Clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, STDIN_FILENO);
-        ::dup2(null, STDOUT_FILENO);
-        ::dup2(::open(errorsPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
-        std::vector<char*> argv{const_cast<char*>(OTDR_CLI_PATH)};
-        for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        ::execv(OTDR_CLI_PATH, argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(child, &status, 0, &usage);
-    ChildRun run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    run.peakResidentMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
-    return run;
-}
-
-std::string writeFirmware(std::size_t bytes) {
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("cli-benchmark-" + std::to_string(::getpid()) + ".bin"))
-                                 .string();
-    std::vector<char> data(bytes);
-    std::uint32_t x = 2463534242u;
-    for (char& byte : data) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        byte = static_cast<char>(x);
-    }
-    std::ofstream(path, std::ios::binary).write(data.data(), static_cast<long>(data.size()));
-    return path;
-}
+using namespace otdr::bench;
 
 ChildRun firmwareUpgrade(otdr::sim::SimulatedInstrument& instrument, std::size_t bytes,
                          const std::string& trace = "") {
@@ -120,8 +55,7 @@ void pacedStream(bool language, bool traced) {
     const char* how = traced ? "with --trace" : "no trace";
     const auto reports = instrument.reports();
     if (run.exitCode != 0 || reports.size() != 1 || !reports[0].complete) {
-        std::printf("paced 64 KiB %s run, %s, failed (exit code %d): %s\n", what, how, run.exitCode,
-                    (std::stringstream() << std::ifstream(errorsPath()).rdbuf()).str().c_str());
+        std::printf("paced 64 KiB %s run, %s, failed (exit code %d)\n", what, how, run.exitCode);
         return;
     }
     const double lineSeconds =
@@ -164,6 +98,5 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atof(argv[i]));
     if (sizes.empty()) sizes = {1, 16, 64};
     for (const double mib : sizes) peakMemory(mib);
-    std::filesystem::remove(errorsPath());
     return 0;
 }

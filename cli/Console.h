@@ -15,4 +15,16 @@ void restoreConsole();
 // progress bar can be redrawn in place.
 bool standardErrorIsTerminal();
 
+// Width of the terminal or console on standard error, 80 when unknown.
+int terminalColumns();
+
+// True when standard error is a terminal or console whose lines can be
+// redrawn with moveUpOnStandardError(), whether or not it takes escapes.
+bool standardErrorIsConsole();
+
+// Puts the cursor at the start of the line `rows` lines up on standard
+// error; with clearBelow it also blanks everything from there down. Text
+// written to standard error before must have been flushed.
+void moveUpOnStandardError(int rows, bool clearBelow);
+
 }  // namespace otdr

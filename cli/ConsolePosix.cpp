@@ -1,4 +1,7 @@
+#include <sys/ioctl.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include "Console.h"
 
@@ -9,5 +12,18 @@ void prepareConsole(int&, char**&) {}
 void restoreConsole() {}
 
 bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) != 0; }
+
+int terminalColumns() {
+    winsize size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 80;
+    return size.ws_col;
+}
+
+bool standardErrorIsConsole() { return standardErrorIsTerminal(); }
+
+void moveUpOnStandardError(int rows, bool clearBelow) {
+    std::fprintf(stderr, "\033[%dA\r%s", rows, clearBelow ? "\033[J" : "");
+    std::fflush(stderr);
+}
 
 }  // namespace otdr

@@ -74,4 +74,31 @@ bool standardErrorIsTerminal() {
            (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
+int terminalColumns() {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!::GetConsoleScreenBufferInfo(::GetStdHandle(STD_ERROR_HANDLE), &info)) return 80;
+    const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+    return columns > 0 ? columns : 80;
+}
+
+// The console API works on every console, also one that shows escapes as
+// text (Wine's on a terminal does).
+bool standardErrorIsConsole() {
+    DWORD mode = 0;
+    return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+void moveUpOnStandardError(int rows, bool clearBelow) {
+    const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!::GetConsoleScreenBufferInfo(err, &info)) return;
+    const int top = info.dwCursorPosition.Y > rows ? info.dwCursorPosition.Y - rows : 0;
+    const COORD start{0, static_cast<SHORT>(top)};
+    ::SetConsoleCursorPosition(err, start);
+    if (!clearBelow) return;
+    const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y - top);
+    DWORD written = 0;
+    ::FillConsoleOutputCharacterA(err, ' ', cells, start, &written);
+}
+
 }  // namespace otdr

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "PortsMidRun.h"
 #include "PosixSerialDriver.h"
 #include "TraceInterrupt.h"
 
@@ -22,9 +23,15 @@ void writeLine(const char (&line)[N]) {
 // Only async-signal-safe calls: the run ends between two system calls of
 // the worker, whatever it was doing.
 void endRun(int) {
-    discardInputAndCloseOpenPort();
+    // The ports mid-run are named as they stand now, before anything is
+    // done to the ports that could end a run on another thread.
+    char parallel[kInterruptLineBytes];
+    const std::size_t length = parallelInterruptLine(parallel, sizeof parallel);
+    discardInputOfOpenPorts();
     closeTracesOnInterrupt();
-    if (portWasOpened()) {
+    if (length > 0) {
+        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, parallel, length);
+    } else if (portWasOpened()) {
         writeLine(kInterruptedWithPort);
     } else {
         writeLine(kInterruptedWithoutPort);

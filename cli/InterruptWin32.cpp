@@ -3,6 +3,8 @@
 #include "Console.h"
 #include "Interrupt.h"
 #include "TraceInterrupt.h"
+#include "PortsMidRun.h"
+#include "Win32SerialDriver.h"
 
 namespace otdr {
 namespace {
@@ -19,9 +21,17 @@ BOOL WINAPI onConsoleControl(DWORD event) {
         case CTRL_C_EVENT:
         case CTRL_BREAK_EVENT:
         case CTRL_CLOSE_EVENT: {
+            char parallel[kInterruptLineBytes];
+            const std::size_t length = parallelInterruptLine(parallel, sizeof parallel);
+            discardInputOfOpenPorts();
             DWORD written = 0;
-            ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), kInterruptedLine,
-                        sizeof kInterruptedLine - 1, &written, nullptr);
+            if (length > 0) {
+                ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), parallel, static_cast<DWORD>(length),
+                            &written, nullptr);
+            } else {
+                ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), kInterruptedLine,
+                            sizeof kInterruptedLine - 1, &written, nullptr);
+            }
             closeTracesOnInterrupt();
             restoreConsole();
             ::TerminateProcess(::GetCurrentProcess(), 1);

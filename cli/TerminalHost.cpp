@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "BarText.h"
+
 namespace otdr {
 namespace {
 
@@ -49,16 +51,13 @@ void TerminalHost::showMessage(const std::string& text, const std::string& capti
 
 void TerminalHost::drawBar() {
     if (!drawBar_) return;
-    const double fraction = upper_ ? static_cast<double>(position_) / upper_ : 1.0;
-    const int filled = static_cast<int>(fraction * kBarWidth);
-    std::string bar(static_cast<std::size_t>(filled), '#');
-    bar.resize(kBarWidth, '.');
+    const std::string bar = barText(position_, upper_, kBarWidth);
     if (phase_ == Phase::Stream) {
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - streamStart_).count();
         const double rate = seconds > 0 ? position_ / seconds : 0.0;
         std::fprintf(err_, "\r\033[KSending [%s] %3d%%  %u/%u bytes  %.0f bytes/s", bar.c_str(),
-                     static_cast<int>(fraction * 100), position_, upper_, rate);
+                     percentOf(position_, upper_), position_, upper_, rate);
     } else {
         std::fprintf(err_, "\r\033[KFlashing [%s] %3u%%", bar.c_str(), position_);
     }

@@ -15,6 +15,7 @@
 #include "PortHints.h"
 #include "PortListing.h"
 #include "PortNames.h"
+#include "PortRuns.h"
 #include "TerminalHost.h"
 
 namespace otdr {
@@ -24,21 +25,57 @@ constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-template <typename Worker>
-int runUpgrade(TerminalHost::Choices choices, const RunRequest& request) {
-    TerminalHost host(std::move(choices), stdout, stderr, standardErrorIsTerminal());
+// Where every upgrade run, on one port or many, is put together: the run's
+// host, a driver of the run's own and the worker.
+template <typename Worker, typename... Loaded>
+OpenFailure runOnPort(WorkerHost& host, const Loaded&... loaded) {
     const std::shared_ptr<SerialDriver> driver = makePlatformSerialDriver();
-    const auto run = DiagnosedRun::start(request, host, *driver, stderr);
-    if (!run) return kExitFailure;
-    Worker(run->host(), run->driver()).run();
+    Worker(host, DiagnosedRun::driverFor(host, *driver), loaded...).run();
+    return driver->lastOpenFailure();
+}
+
+int runUpgrade(TerminalHost::Choices choices, const PortRun& run, const RunRequest& request) {
+    TerminalHost host(std::move(choices), stdout, stderr, standardErrorIsTerminal());
+    const auto diagnosed = DiagnosedRun::start(request, host, stderr);
+    if (!diagnosed) return kExitFailure;
     // The worker's own message about the port has been shown last.
-    if (const auto hint = portHint(driver->lastOpenFailure(), host.selectedPortName())) {
+    if (const auto hint = portHint(run(diagnosed->host()), host.selectedPortName())) {
         std::fprintf(stderr, "Hint: %s\n", hint->c_str());
     }
     if (const auto hint = host.succeeded() ? std::nullopt : firmwareFileHint(host.firmwarePath())) {
         std::fprintf(stderr, "Hint: %s\n", hint->c_str());
     }
-    return run->finish(host.succeeded() ? kExitSuccess : kExitFailure);
+    return diagnosed->finish(host.succeeded() ? kExitSuccess : kExitFailure);
+}
+
+// One port runs as it always has, with its hint and trace. Several are
+// checked before any opens, and the firmware file is read once for all of
+// them; a trace is of one port's run only.
+int upgrade(const std::vector<std::string>& ports, TerminalHost::Choices choices,
+            const PortRun& run, const RunRequest& request) {
+    if (ports.size() == 1) {
+        choices.portName = ports[0];
+        return runUpgrade(std::move(choices), run, request);
+    }
+    if (!request.tracePath.empty()) {
+        std::fprintf(stderr, "--trace takes one --port; run once per port to trace each.\n");
+        return kExitUsage;
+    }
+    if (const auto refusal = refusePorts(ports)) {
+        std::fprintf(stderr, "%s\n", refusal->c_str());
+        return kExitUsage;
+    }
+    if (choices.firmwarePath.empty()) return runOnPorts(ports, choices, run);
+    TerminalHost fileHost(choices, stdout, stderr, false);
+    const FirmwareBytes bytes = loadChosenFirmware(fileHost);
+    if (!bytes) {
+        if (const auto hint = firmwareFileHint(choices.firmwarePath)) {
+            std::fprintf(stderr, "Hint: %s\n", hint->c_str());
+        }
+        return kExitFailure;
+    }
+    return runOnPorts(ports, choices,
+                      [bytes](WorkerHost& host) { return runOnPort<FirmwareWorker>(host, bytes); });
 }
 
 int writePack(int position, std::uint32_t version, const std::string& output) {
@@ -111,7 +148,7 @@ int main(int argc, char** argv) {
     app.allow_windows_style_options(false);
     app.set_version_flag("--version", "otdr-upgrade-cli " OTDR_VERSION);
 
-    std::string port;
+    std::vector<std::string> portNames;
     std::string file;
     int language = -1;
     std::uint32_t version = 0;
@@ -119,8 +156,13 @@ int main(int argc, char** argv) {
     std::string trace;
 
     auto* firmware = app.add_subcommand("firmware", "Send a firmware file to the instrument.");
-    firmware->add_option("--port", port, "COM1..COM4 or a device path such as /dev/ttyUSB0")
-        ->required();
+    firmware
+        ->add_option("--port", portNames,
+                     "COM1..COM4 or a device path such as /dev/ttyUSB0; "
+                     "repeat it, or give a list, for several at once")
+        ->required()
+        ->delimiter(',')
+        ->allow_extra_args(false);
     firmware->add_option("FILE", file, "The firmware file (*.bin)")
         ->required()
         ->check(otdr::notEmpty());
@@ -128,7 +170,10 @@ int main(int argc, char** argv) {
 
     auto* languageCommand =
         app.add_subcommand("language", "Send a language pack to the instrument.");
-    languageCommand->add_option("--port", port, "COM1..COM4 or a device path")->required();
+    languageCommand->add_option("--port", portNames, "COM1..COM4 or a device path; repeatable")
+        ->required()
+        ->delimiter(',')
+        ->allow_extra_args(false);
     otdr::addLanguageOption(languageCommand, language);
     languageCommand->add_option("--trace", trace,
                                 "Log every call and byte of the run to this file");
@@ -149,10 +194,11 @@ int main(int argc, char** argv) {
 
     auto* ports = app.add_subcommand("ports", "List the COM names and the serial devices present.");
 
+    std::string loopbackPort;
     std::size_t loopbackBytes = otdr::kLoopbackRandomBytes;
     auto* loopback = app.add_subcommand(
         "loopback", "Test the cable and adapter alone, with TX and RX joined at the far end.");
-    loopback->add_option("--port", port, "COM1..COM4 or a device path")->required();
+    loopback->add_option("--port", loopbackPort, "COM1..COM4 or a device path")->required();
     loopback->add_option("--bytes", loopbackBytes, "Pseudo-random bytes after the 256 values")
         ->capture_default_str()
         ->check(CLI::Range(std::size_t{0}, otdr::kLoopbackMaxRandomBytes));
@@ -182,15 +228,15 @@ int main(int argc, char** argv) {
 
     const std::string commandLine = otdr::commandLineOf(argc, argv);
     if (firmware->parsed()) {
-        return otdr::runUpgrade<otdr::FirmwareWorker>(
-            {port, file, -1}, {otdr::UpgradeKind::Firmware, commandLine, trace});
+        return otdr::upgrade(portNames, {"", file, -1}, otdr::runOnPort<otdr::FirmwareWorker>,
+                             {otdr::UpgradeKind::Firmware, commandLine, trace});
     }
     if (languageCommand->parsed()) {
-        return otdr::runUpgrade<otdr::LanguageWorker>(
-            {port, "", language}, {otdr::UpgradeKind::Language, commandLine, trace});
+        return otdr::upgrade(portNames, {"", "", language}, otdr::runOnPort<otdr::LanguageWorker>,
+                             {otdr::UpgradeKind::Language, commandLine, trace});
     }
     if (pack->parsed()) return otdr::writePack(language, version, output);
     if (ports->parsed()) return otdr::listPorts();
-    if (loopback->parsed()) return otdr::runLoopback(port, loopbackBytes, stdout, stderr);
+    if (loopback->parsed()) return otdr::runLoopback(loopbackPort, loopbackBytes, stdout, stderr);
     return otdr::kExitUsage;
 }

@@ -9,8 +9,11 @@ bool WorkerThreads::start(WorkerRoutine routine, std::unique_ptr<WorkerHost> hos
     running_->fetch_add(1);
     try {
         std::thread([routine = std::move(routine), host = std::move(host), driver = driver_,
-                     running = running_]() mutable {
-            routine(*host, *driver);
+                     running = running_, slot = slot_]() mutable {
+            {
+                const RunGuard guard(*slot, *host);
+                if (guard.acquired()) routine(*host, *driver);
+            }
             host.reset();
             running->fetch_sub(1);
         }).detach();

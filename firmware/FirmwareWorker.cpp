@@ -10,7 +10,6 @@
 #include "Handshake.h"
 #include "PortConnection.h"
 #include "PortProfile.h"
-#include "RunGuard.h"
 #include "StreamByte.h"
 #include "TransferTexts.h"
 
@@ -39,7 +38,8 @@ constexpr StatusLineId kStatus = StatusLineId::Firmware;
 // The state of one run, so that each failure row reads as one call.
 class FirmwareRun {
   public:
-    FirmwareRun(WorkerHost& host, SerialDriver& driver) : host_(host), port_(host, driver) {}
+    FirmwareRun(WorkerHost& host, SerialDriver& driver, FirmwareBytes loaded)
+        : host_(host), port_(host, driver), image_(std::move(loaded)) {}
 
     void execute();
 
@@ -55,10 +55,8 @@ class FirmwareRun {
         host_.showMessage(text, caption);
     }
 
-    void freeImage() {
-        image_.clear();
-        image_.shrink_to_fit();
-    }
+    // Bytes shared with other runs go when the last of them lets go.
+    void freeImage() { image_.reset(); }
 
     bool loadImage();
     bool handshake();
@@ -67,32 +65,15 @@ class FirmwareRun {
 
     WorkerHost& host_;
     PortConnection port_;
-    std::vector<std::uint8_t> image_;
+    FirmwareBytes image_;
     int size_ = 0;
 };
 
 bool FirmwareRun::loadImage() {
-    const std::string path = host_.firmwarePath();
-    if (path.empty()) {
-        host_.showMessage(kNoFileText, kNoFileCaption);
-        return false;
-    }
-    switch (loadFirmwareFile(path, image_)) {
-        case FirmwareLoad::Ok:
-            // An instrument that erases before it writes would be left
-            // with nothing.
-            if (image_.empty()) break;
-            size_ = static_cast<int>(image_.size());
-            return true;
-        case FirmwareLoad::TooLarge:
-            host_.showMessage(kFileTooLargeText, kErrorCaption);
-            return false;
-        case FirmwareLoad::CannotOpen:
-        case FirmwareLoad::ReadFailed:
-            break;
-    }
-    host_.showMessage(kFileReadText, kErrorCaption);
-    return false;
+    if (!image_) image_ = loadChosenFirmware(host_);
+    if (!image_) return false;
+    size_ = static_cast<int>(image_->size());
+    return true;
 }
 
 bool FirmwareRun::handshake() {
@@ -121,8 +102,8 @@ bool FirmwareRun::handshake() {
 bool FirmwareRun::stream() {
     host_.setProgressRange32(kBar, static_cast<std::uint32_t>(size_));
     host_.setProgressPosition(kBar, 0);
-    for (std::uint32_t i = 0; i < image_.size(); ++i) {
-        if (!writeStreamByte(port_, image_, i)) {
+    for (std::uint32_t i = 0; i < image_->size(); ++i) {
+        if (!writeStreamByte(port_, *image_, i)) {
             fail(Purge::No, Status::Keep, texts::kStreamWrite, texts::kStreamWriteCaption);
             return false;
         }
@@ -173,10 +154,32 @@ void FirmwareRun::execute() {
 
 }  // namespace
 
+FirmwareBytes loadChosenFirmware(WorkerHost& host) {
+    const std::string path = host.firmwarePath();
+    if (path.empty()) {
+        host.showMessage(kNoFileText, kNoFileCaption);
+        return nullptr;
+    }
+    std::vector<std::uint8_t> contents;
+    switch (loadFirmwareFile(path, contents)) {
+        case FirmwareLoad::Ok:
+            // An instrument that erases before it writes would be left
+            // with nothing.
+            if (contents.empty()) break;
+            return std::make_shared<const std::vector<std::uint8_t>>(std::move(contents));
+        case FirmwareLoad::TooLarge:
+            host.showMessage(kFileTooLargeText, kErrorCaption);
+            return nullptr;
+        case FirmwareLoad::CannotOpen:
+        case FirmwareLoad::ReadFailed:
+            break;
+    }
+    host.showMessage(kFileReadText, kErrorCaption);
+    return nullptr;
+}
+
 int FirmwareWorker::run() {
-    RunGuard guard(host_);
-    if (!guard.acquired()) return 0;
-    FirmwareRun(host_, driver_).execute();
+    FirmwareRun(host_, driver_, std::move(loaded_)).execute();
     return 0;
 }
 

@@ -11,7 +11,6 @@
 #include "LanguageReply.h"
 #include "PortConnection.h"
 #include "PortProfile.h"
-#include "RunGuard.h"
 #include "StreamByte.h"
 #include "TransferTexts.h"
 
@@ -171,8 +170,6 @@ void LanguageRun::execute() {
 }  // namespace
 
 int LanguageWorker::run() {
-    RunGuard guard(host_);
-    if (!guard.acquired()) return 0;
     LanguageRun(host_, driver_).execute();
     return 0;
 }

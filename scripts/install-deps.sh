@@ -13,6 +13,7 @@ packages=(
     fonts-wqy-zenhei
     clang libclang-rt-14-dev
     dpkg-dev lintian help2man
+    qemu-system-x86 busybox-static cpio binutils
 )
 if [[ ${1:-} == windows ]]; then
     packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 xvfb osslsigncode openssl)

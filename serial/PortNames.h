@@ -16,4 +16,9 @@ std::optional<std::string> comNameForPosition(int position);
 // except COM10 and up, which only open in the device namespace ("\\.\COM10").
 std::optional<std::string> devicePathForPortName(const std::string& name);
 
+// The same text for every name that reaches the same device ("COM1" and the
+// path it maps to, two links to one tty, "COM3" and "\\.\com3"), so that
+// one device is never given to two runs.
+std::string deviceKeyForPortName(const std::string& name);
+
 }  // namespace otdr

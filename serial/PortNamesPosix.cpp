@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -30,6 +32,15 @@ std::optional<std::string> devicePathForPortName(const std::string& name) {
     }
     if (name.empty()) return std::nullopt;
     return name;
+}
+
+std::string deviceKeyForPortName(const std::string& name) {
+    const std::string path = devicePathForPortName(name).value_or(name);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return "path " + path;
+    // A tty is known by its device number, whatever link or name leads to it.
+    if (S_ISCHR(info.st_mode)) return "tty " + std::to_string(info.st_rdev);
+    return "file " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
 }
 
 }  // namespace otdr

@@ -7,25 +7,43 @@
 #include <termios.h>
 #include <unistd.h>
 
-#ifdef __linux__
-#include <linux/serial.h>
-#endif
-
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+
+#include "TtySysfs.h"
 
 namespace otdr {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The port this process has open, for a signal handler that ends the
-// process in the middle of a run.
-std::atomic<int> openPortFd{-1};
+// The ports this process has open, for a signal handler that ends the
+// process in the middle of its runs: a fixed table, as the handler may
+// neither allocate nor take a lock. A port opened while every entry is
+// taken is still used; only the handler does not see it. An entry holds
+// the descriptor plus one, so that the zeroed table is all free.
+constexpr std::size_t kSignalSafePortSlots = 64;
+std::atomic<int> openPorts[kSignalSafePortSlots] = {};
 std::atomic<bool> anyPortOpened{false};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+
+// Returns the entry taken, or kSignalSafePortSlots when none was free.
+std::size_t enterOpenPort(int fd) {
+    for (std::size_t i = 0; i < kSignalSafePortSlots; ++i) {
+        int free = 0;
+        if (openPorts[i].compare_exchange_strong(free, fd + 1)) return i;
+    }
+    return kSignalSafePortSlots;
+}
+
+void leaveOpenPort(std::size_t entry, int fd) {
+    if (entry >= kSignalSafePortSlots) return;
+    int mine = fd + 1;
+    openPorts[entry].compare_exchange_strong(mine, 0);
+}
 
 OpenFailure failureForOpenErrno(int error) {
     switch (error) {
@@ -70,14 +88,12 @@ speed_t speedFor(std::uint32_t baudRate) {
 class PosixSerialDevice final : public SerialDevice {
   public:
     PosixSerialDevice(int fd, double timeScale, PosixSystemCalls calls)
-        : fd_(fd), timeScale_(timeScale), calls_(calls) {
-        openPortFd.store(fd_);
+        : fd_(fd), timeScale_(timeScale), calls_(calls), tableEntry_(enterOpenPort(fd)) {
         anyPortOpened.store(true);
     }
 
     ~PosixSerialDevice() override {
-        int mine = fd_;
-        openPortFd.compare_exchange_strong(mine, -1);
+        leaveOpenPort(tableEntry_, fd_);
         ::close(fd_);
     }
 
@@ -88,6 +104,8 @@ class PosixSerialDevice final : public SerialDevice {
         settings.byteSize = 8;
         settings.parity = Parity::None;
         settings.stopBits = (termios_.c_cflag & CSTOPB) ? StopBits::Two : StopBits::One;
+        settings.flowControl = (termios_.c_cflag & CRTSCTS) != 0 ||
+                               (termios_.c_iflag & (IXON | IXOFF)) != 0;
         return true;
     }
 
@@ -101,6 +119,7 @@ class PosixSerialDevice final : public SerialDevice {
         }
         makeRaw(next);
         next.c_cflag = (next.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB)) | CS8;
+        if (!settings.flowControl) next.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
         if (::cfsetispeed(&next, speed) != 0 || ::cfsetospeed(&next, speed) != 0) return false;
         if (::tcsetattr(fd_, TCSANOW, &next) != 0) return false;
         termios_ = next;
@@ -133,10 +152,9 @@ class PosixSerialDevice final : public SerialDevice {
     }
 
   private:
-    // Bytes pass untouched; hardware flow control and the DTR/RTS lines stay
-    // as the port had them. Software flow control goes too: a tty starts with
-    // it on, and the instrument's data and progress bytes 17 and 19 would
-    // be taken for XON and XOFF.
+    // Bytes pass untouched. Software flow control goes always: a tty starts
+    // with it on, and the instrument's data and progress bytes 17 and 19
+    // would be taken for XON and XOFF.
     static void makeRaw(termios& t) {
         t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
                                             ICRNL | IUCLC | IMAXBEL | IXON | IXOFF | IXANY);
@@ -160,6 +178,7 @@ class PosixSerialDevice final : public SerialDevice {
     int fd_;
     double timeScale_;
     PosixSystemCalls calls_;
+    std::size_t tableEntry_;
     termios termios_{};
     bool haveTermios_ = false;
     Timeouts timeouts_{};
@@ -211,14 +230,12 @@ bool PosixSerialDevice::write(const std::uint8_t* bytes, std::size_t count) {
 
 }  // namespace
 
-bool portLacksUart(int fd) {
-#ifdef __linux__
-    serial_struct info{};
-    return ::ioctl(fd, TIOCGSERIAL, &info) == 0 && info.type == PORT_UNKNOWN;
-#else
-    (void)fd;
-    return false;
-#endif
+bool portLacksUart(const std::string& devicePath) {
+    std::error_code error;
+    const std::filesystem::path device = std::filesystem::canonical(devicePath, error);
+    if (error) return false;
+    const auto entry = readTtySysfs(kSysClassTty, device.filename().string());
+    return entry && isUartlessLegacyPort(*entry);
 }
 
 std::unique_ptr<SerialDevice> PosixSerialDriver::refuse(int fd, OpenFailure why) {
@@ -232,8 +249,12 @@ std::unique_ptr<SerialDevice> PosixSerialDriver::open(const std::string& deviceP
     // Opened non-blocking so a port waiting for carrier cannot hang us.
     const int fd = calls_.open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return refuse(fd, failureForOpenErrno(errno));
-    if (!::isatty(fd)) return refuse(fd, OpenFailure::NotASerialPort);
-    if (calls_.lacksUart(fd)) return refuse(fd, OpenFailure::NoUart);
+    if (calls_.lacksUart(devicePath)) return refuse(fd, OpenFailure::NoUart);
+    // A port the kernel could not start up opens, then fails every ioctl
+    // with EIO; isatty() is the first to ask.
+    if (!calls_.isatty(fd)) {
+        return refuse(fd, errno == EIO ? OpenFailure::NoUart : OpenFailure::NotASerialPort);
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         return refuse(fd, errno == EWOULDBLOCK ? OpenFailure::Busy : OpenFailure::Other);
     }
@@ -249,11 +270,11 @@ std::unique_ptr<SerialDevice> PosixSerialDriver::open(const std::string& deviceP
     return std::make_unique<PosixSerialDevice>(fd, timeScale_, calls_);
 }
 
-void discardInputAndCloseOpenPort() noexcept {
-    const int fd = openPortFd.exchange(-1);
-    if (fd < 0) return;
-    ::tcflush(fd, TCIFLUSH);
-    ::close(fd);
+void discardInputOfOpenPorts() noexcept {
+    for (auto& entry : openPorts) {
+        const int fd = entry.load() - 1;
+        if (fd >= 0) ::tcflush(fd, TCIFLUSH);
+    }
 }
 
 bool portWasOpened() noexcept { return anyPortOpened.load(); }

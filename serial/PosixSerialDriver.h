@@ -28,10 +28,12 @@ class PosixSerialDriver final : public SerialDriver {
 };
 
 // For the handler of a signal that ends the process; both are
-// async-signal-safe. The first throws away the input pending on the port
-// this process has open, if any, and closes it, so the next run starts on a
-// quiet line; the second tells whether a port was opened at all.
-void discardInputAndCloseOpenPort() noexcept;
+// async-signal-safe. The first throws away the input pending on every port
+// this process has open, so the next runs start on quiet lines; ending the
+// process closes them. Closing them here would pull a port from under a run
+// still writing on another thread. The second tells whether a port was
+// opened at all.
+void discardInputOfOpenPorts() noexcept;
 bool portWasOpened() noexcept;
 
 }  // namespace otdr

@@ -5,11 +5,14 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <string>
+
 namespace otdr {
 
-// Whether the kernel keeps a legacy port's name (ttyS0..) with no UART
+// Whether the device (after following links such as /dev/serial/by-id/..)
+// is an on-board port (ttyS0..) whose name the kernel keeps with no UART
 // behind it. Such a port opens and takes writes, yet nothing ever answers.
-bool portLacksUart(int fd);
+bool portLacksUart(const std::string& devicePath);
 
 // The system calls of opening and of the data path, replaceable so that
 // tests can make one return EINTR, a short count or an errno where the
@@ -21,7 +24,8 @@ struct PosixSystemCalls {
     int (*open)(const char* path, int flags) = [](const char* path, int flags) {
         return ::open(path, flags);
     };
-    bool (*lacksUart)(int fd) = portLacksUart;
+    int (*isatty)(int fd) = ::isatty;
+    bool (*lacksUart)(const std::string& devicePath) = portLacksUart;
 };
 
 }  // namespace otdr

@@ -22,6 +22,10 @@ struct LineSettings {
     std::uint8_t byteSize = 0;
     Parity parity = Parity::None;
     StopBits stopBits = StopBits::One;
+    // Any form of flow control: RTS/CTS, DTR/DSR or XON/XOFF. Read: whether
+    // the port has one on. Applied off: every form goes and RTS and DTR are
+    // held up; on: the port keeps what it had.
+    bool flowControl = false;
 };
 
 struct DriverProperties {

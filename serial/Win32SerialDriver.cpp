@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <limits>
+
+#include "Win32Dcb.h"
 
 namespace otdr {
 namespace {
@@ -18,10 +21,30 @@ static_assert(ONESTOPBIT == static_cast<int>(StopBits::One) &&
               TWOSTOPBITS == static_cast<int>(StopBits::Two));
 static_assert(PCF_TOTALTIMEOUTS == kCapabilityTotalTimeouts);
 
+// The ports this process has open, for a console control handler that ends
+// the process in the middle of its runs; a fixed table, as the handler must
+// not wait for a lock that a run may hold.
+constexpr std::size_t kOpenPortSlots = 64;
+std::atomic<HANDLE> openPorts[kOpenPortSlots] = {};
+
+std::size_t enterOpenPort(HANDLE handle) {
+    for (std::size_t i = 0; i < kOpenPortSlots; ++i) {
+        HANDLE free = nullptr;
+        if (openPorts[i].compare_exchange_strong(free, handle)) return i;
+    }
+    return kOpenPortSlots;
+}
+
 class Win32SerialDevice final : public SerialDevice {
   public:
-    explicit Win32SerialDevice(HANDLE handle) : handle_(handle) {}
-    ~Win32SerialDevice() override { ::CloseHandle(handle_); }
+    explicit Win32SerialDevice(HANDLE handle) : handle_(handle), tableEntry_(enterOpenPort(handle)) {}
+    ~Win32SerialDevice() override {
+        if (tableEntry_ < kOpenPortSlots) {
+            HANDLE mine = handle_;
+            openPorts[tableEntry_].compare_exchange_strong(mine, nullptr);
+        }
+        ::CloseHandle(handle_);
+    }
     Win32SerialDevice(const Win32SerialDevice&) = delete;
     Win32SerialDevice& operator=(const Win32SerialDevice&) = delete;
 
@@ -35,20 +58,16 @@ class Win32SerialDevice final : public SerialDevice {
         settings.byteSize = dcb.ByteSize;
         settings.parity = static_cast<Parity>(dcb.Parity);
         settings.stopBits = static_cast<StopBits>(dcb.StopBits);
+        settings.flowControl = dcbHasFlowControl(dcb);
         return true;
     }
 
-    // Every field other than these four stays as the port reported it.
     bool setLineSettings(const LineSettings& settings) override {
         if (!haveDcb_) {
             LineSettings ignored;
             if (!getLineSettings(ignored)) return false;
         }
-        DCB dcb = dcb_;
-        dcb.BaudRate = settings.baudRate;
-        dcb.ByteSize = settings.byteSize;
-        dcb.Parity = static_cast<BYTE>(settings.parity);
-        dcb.StopBits = static_cast<BYTE>(settings.stopBits);
+        DCB dcb = dcbWithLineSettings(dcb_, settings);
         if (!::SetCommState(handle_, &dcb)) return false;
         dcb_ = dcb;
         return true;
@@ -105,6 +124,7 @@ class Win32SerialDevice final : public SerialDevice {
 
   private:
     HANDLE handle_;
+    std::size_t tableEntry_;
     DCB dcb_{};
     bool haveDcb_ = false;
 };
@@ -144,6 +164,12 @@ std::unique_ptr<SerialDevice> Win32SerialDriver::open(const std::string& deviceP
     // an adapter's queue; it must not be taken for this run's answer.
     ::PurgeComm(handle, PURGE_RXCLEAR);
     return std::make_unique<Win32SerialDevice>(handle);
+}
+
+void discardInputOfOpenPorts() noexcept {
+    for (auto& entry : openPorts) {
+        if (const HANDLE handle = entry.load()) ::PurgeComm(handle, PURGE_RXCLEAR);
+    }
 }
 
 }  // namespace otdr

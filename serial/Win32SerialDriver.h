@@ -16,4 +16,9 @@ class Win32SerialDriver final : public SerialDriver {
     OpenFailure lastFailure_ = OpenFailure::None;
 };
 
+// For a console control handler that ends the process: throws away the
+// input pending on every port this process has open. Ending the process
+// closes them.
+void discardInputOfOpenPorts() noexcept;
+
 }  // namespace otdr

@@ -50,18 +50,40 @@ bool startsAPassword(std::string_view text) {
     return kFirmwarePassword.starts_with(text) || kLanguagePassword.starts_with(text);
 }
 
+// Bytes pass untouched both ways, with no flow control and no carrier.
+bool makeRaw(int fd) {
+    termios raw{};
+    if (::tcgetattr(fd, &raw) != 0) return false;
+    ::cfmakeraw(&raw);
+    raw.c_cflag = (raw.c_cflag & ~static_cast<tcflag_t>(CRTSCTS)) | CLOCAL | CREAD;
+    return ::tcsetattr(fd, TCSANOW, &raw) == 0;
+}
+
 }  // namespace
 
-SimulatedInstrument::SimulatedInstrument(Script script) : script_(std::move(script)) {
-    const PseudoTerminal line = openPseudoTerminal();
-    master_ = line.master;
-    slave_ = line.slave;
-    if (line.devicePath.empty()) return;
-    devicePath_ = line.devicePath;
+SimulatedInstrument::SimulatedInstrument(Script script, const std::string& existingTty)
+    : script_(std::move(script)) {
+    if (existingTty.empty() ? !openPseudoTerminal() : !openExistingTty(existingTty)) return;
     std::optional<Clock::duration> byteTime;
     if (script_.pacedAtLineRate) byteTime = kByteTimeAtLineRate;
     line_.emplace(master_, byteTime);
     thread_ = std::thread([this] { serve(); });
+}
+
+bool SimulatedInstrument::openPseudoTerminal() {
+    const PseudoTerminal line = sim::openPseudoTerminal();
+    master_ = line.master;
+    slave_ = line.slave;
+    devicePath_ = line.devicePath;
+    return !devicePath_.empty();
+}
+
+// The instrument's end of a real line, such as a USB gadget's serial port.
+bool SimulatedInstrument::openExistingTty(const std::string& path) {
+    master_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || !makeRaw(master_)) return false;
+    devicePath_ = path;
+    return true;
 }
 
 SimulatedInstrument::~SimulatedInstrument() {

@@ -75,17 +75,18 @@ struct Session : RunReport {
     std::vector<std::uint8_t> stream;
 };
 
-// A simulated instrument at the far end of a pseudo-terminal. Open
-// devicePath() as the serial port. It serves one run after another until
+// A simulated instrument at the far end of a pseudo-terminal, or at the
+// instrument's end of an existing tty when one is named. Open devicePath()
+// as the serial port (for an existing tty, the line's other end). It serves one run after another until
 // it is destroyed; a password after a quiet spell always starts a new run.
 class SimulatedInstrument {
   public:
-    explicit SimulatedInstrument(Script script = {});
+    explicit SimulatedInstrument(Script script = {}, const std::string& existingTty = {});
     ~SimulatedInstrument();
     SimulatedInstrument(const SimulatedInstrument&) = delete;
     SimulatedInstrument& operator=(const SimulatedInstrument&) = delete;
 
-    // Empty when the pseudo-terminal could not be made.
+    // Empty when the pseudo-terminal could not be made or the tty opened.
     const std::string& devicePath() const { return devicePath_; }
 
     // Every byte received since start, in order.
@@ -110,6 +111,8 @@ class SimulatedInstrument {
         std::size_t streamStart = 0;
     };
 
+    bool openPseudoTerminal();
+    bool openExistingTty(const std::string& path);
     void serve();
     Upgrade awaitPassword();
     void serveRun(Upgrade upgrade);

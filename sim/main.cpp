@@ -1,11 +1,14 @@
-// otdr-sim: a simulated instrument on a pseudo-terminal. Prints the device
-// to open as the serial port, then serves upgrade runs until interrupted.
+// otdr-sim: a simulated instrument on a pseudo-terminal, or on an existing
+// tty with --tty. Prints the device to open as the serial port, then serves
+// upgrade runs until interrupted.
 
 #include <signal.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -85,6 +88,7 @@ int main(int argc, char** argv) {
     std::string progress = "0,25,50,75,100";
     std::string link;
     std::string record;
+    std::string existingTty;
     std::uint32_t sizeField = script.languageSizeField;
     std::size_t hangUpAfter = 0;
 
@@ -115,6 +119,9 @@ int main(int argc, char** argv) {
     app.add_option("--idle-limit", idleLimitMs,
                    "End a run when the tool is quiet this many ms mid-step (default 2000)")
         ->check(CLI::PositiveNumber);
+    app.add_option("--tty", existingTty,
+                   "Serve this existing tty, the instrument's end of a real line, instead of a "
+                   "new pseudo-terminal");
     app.add_option("--link", link, "Also make this symbolic link to the device");
     app.add_option("--record", record, "On exit, write every byte received to this file");
     bool loopback = false;
@@ -172,9 +179,14 @@ int main(int argc, char** argv) {
 
     if (loopback) return serveLoopback(faults, link, signals);
 
-    otdr::sim::SimulatedInstrument instrument(script);
+    otdr::sim::SimulatedInstrument instrument(script, existingTty);
     if (instrument.devicePath().empty()) {
-        std::fprintf(stderr, "otdr-sim: cannot create a pseudo-terminal\n");
+        if (existingTty.empty()) {
+            std::fprintf(stderr, "otdr-sim: cannot create a pseudo-terminal\n");
+        } else {
+            std::fprintf(stderr, "otdr-sim: cannot serve %s: %s\n", existingTty.c_str(),
+                         std::strerror(errno));
+        }
         return 1;
     }
     if (!linkDevice(link, instrument.devicePath())) return 1;

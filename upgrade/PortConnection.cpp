@@ -49,6 +49,9 @@ bool PortConnection::open(const PortProfile& profile) {
     line.byteSize = kLineByteSize;
     line.parity = Parity::None;
     line.stopBits = StopBits::One;
+    // The instrument's cable has three wires; flow control that another
+    // program left on would hold back the first write for ever.
+    line.flowControl = false;
     if (!device_->setLineSettings(line)) return fail(kLineSettingsText);
 
     if (!device_->setQueueSizes(kDriverQueueBytes, kDriverQueueBytes)) {

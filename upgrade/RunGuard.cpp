@@ -1,20 +1,14 @@
 #include "RunGuard.h"
 
 namespace otdr {
-namespace {
 
-std::atomic<bool> runActive{false};
-
-}  // namespace
-
-RunGuard::RunGuard(WorkerHost& host) : acquired_(!runActive.exchange(true)) {
+RunGuard::RunGuard(RunSlot& slot, WorkerHost& host)
+    : slot_(slot), acquired_(!slot.taken_.exchange(true)) {
     if (!acquired_) host.showMessage(kBusyText, kBusyCaption);
 }
 
 RunGuard::~RunGuard() {
-    if (acquired_) runActive.store(false);
+    if (acquired_) slot_.taken_.store(false);
 }
-
-bool RunGuard::busy() { return runActive.load(); }
 
 }  // namespace otdr

@@ -12,7 +12,7 @@
 namespace otdr {
 
 std::unique_ptr<DiagnosedRun> DiagnosedRun::start(const RunRequest& request, WorkerHost& host,
-                                                  SerialDriver& driver, std::FILE* err) {
+                                                  std::FILE* err) {
     std::unique_ptr<TraceFile> trace;
     if (!request.tracePath.empty()) {
         trace = TraceFile::create(request.tracePath);
@@ -21,18 +21,18 @@ std::unique_ptr<DiagnosedRun> DiagnosedRun::start(const RunRequest& request, Wor
             return nullptr;
         }
     }
-    auto run = std::make_unique<DiagnosedRun>(std::move(trace), host, driver, err);
+    auto run = std::make_unique<DiagnosedRun>(std::move(trace), host, err);
     if (run->watch_.tracing()) run->writeHeader(request);
     return run;
 }
 
-DiagnosedRun::DiagnosedRun(std::unique_ptr<TraceFile> trace, WorkerHost& host, SerialDriver& driver,
-                           std::FILE* err)
-    : inner_(host),
-      err_(err),
-      watch_(std::move(trace)),
-      host_(host, watch_),
-      driver_(driver, watch_) {}
+DiagnosedRun::DiagnosedRun(std::unique_ptr<TraceFile> trace, WorkerHost& host, std::FILE* err)
+    : inner_(host), err_(err), watch_(std::move(trace)), host_(host, watch_) {}
+
+SerialDriver& DiagnosedRun::driverFor(WorkerHost& host, SerialDriver& platform) {
+    auto* traced = dynamic_cast<TracingHost*>(&host);
+    return traced ? traced->driverThrough(platform) : platform;
+}
 
 void DiagnosedRun::writeHeader(const RunRequest& request) {
     watch_.note("otdr-upgrade-cli " OTDR_VERSION " trace, " OTDR_PLATFORM);

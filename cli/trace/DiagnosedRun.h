@@ -22,7 +22,7 @@ struct RunRequest {
 };
 
 // One upgrade run seen from the outside: the worker runs against host() and
-// driver(), which pass everything on and note what happened, so that a
+// driverFor(host()), which pass everything on and note what happened, so that a
 // failure can be followed by a hint and, when asked for, everything goes
 // to a trace file.
 class DiagnosedRun {
@@ -30,17 +30,20 @@ class DiagnosedRun {
     // Null, after telling `err`, when the trace cannot be written; nothing
     // has touched the port then.
     static std::unique_ptr<DiagnosedRun> start(const RunRequest& request, WorkerHost& host,
-                                               SerialDriver& driver, std::FILE* err);
+                                               std::FILE* err);
 
+    // The host the run's worker is to use.
     WorkerHost& host() { return host_; }
-    SerialDriver& driver() { return driver_; }
+
+    // The driver for a worker that runs against `host`: seen through the
+    // run when host is a diagnosed run's, else the platform's as it is.
+    static SerialDriver& driverFor(WorkerHost& host, SerialDriver& platform);
 
     // After the worker: the hint on `err` if there is one, the outcome in
     // the trace. Returns exitCode.
     int finish(int exitCode);
 
-    DiagnosedRun(std::unique_ptr<TraceFile> trace, WorkerHost& host, SerialDriver& driver,
-                 std::FILE* err);
+    DiagnosedRun(std::unique_ptr<TraceFile> trace, WorkerHost& host, std::FILE* err);
 
   private:
     void writeHeader(const RunRequest& request);
@@ -52,7 +55,6 @@ class DiagnosedRun {
     std::FILE* err_;
     RunWatch watch_;
     TracingHost host_;
-    TracingSerialDriver driver_;
 };
 
 // The arguments as one line, quoted where a blank would split them.

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include "RunWatch.h"
+#include "TracingSerialDriver.h"
 #include "WorkerHost.h"
 
 namespace otdr {
@@ -10,6 +13,13 @@ namespace otdr {
 class TracingHost final : public WorkerHost {
   public:
     TracingHost(WorkerHost& inner, RunWatch& watch) : inner_(inner), watch_(watch) {}
+
+    // The run's driver as its worker is to use it: seen by the same watch.
+    // One driver per run.
+    SerialDriver& driverThrough(SerialDriver& platform) {
+        driver_.emplace(platform, watch_);
+        return *driver_;
+    }
 
     int selectedPortPosition() override { return inner_.selectedPortPosition(); }
     int selectedLanguagePosition() override { return inner_.selectedLanguagePosition(); }
@@ -49,6 +59,7 @@ class TracingHost final : public WorkerHost {
   private:
     WorkerHost& inner_;
     RunWatch& watch_;
+    std::optional<TracingSerialDriver> driver_;
 };
 
 }  // namespace otdr

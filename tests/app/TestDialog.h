@@ -41,6 +41,7 @@ struct TestDialog {
         chooser = scripted.get();
         dialog = std::make_unique<otdr::UpgradeDialog>(instrument.driver(), std::move(routines),
                                                        std::move(scripted), std::move(discovery));
+        slot = dialog->runSlot();
         dialog->show();
         dialog->activateWindow();
         windowActive = QTest::qWaitForWindowActive(dialog.get());
@@ -50,7 +51,7 @@ struct TestDialog {
     ~TestDialog() {
         instrument.stopHolding();
         (void)QTest::qWaitFor(
-            [this] { return dialog ? dialog->runningUpgrades() == 0 : !otdr::RunGuard::busy(); },
+            [this] { return dialog ? dialog->runningUpgrades() == 0 : !slot->busy(); },
             5000);
     }
 
@@ -62,5 +63,7 @@ struct TestDialog {
     FakeInstrument instrument;
     ScriptedChooser* chooser = nullptr;
     std::unique_ptr<otdr::UpgradeDialog> dialog;
+    // Outlives the window while a run still holds it.
+    std::shared_ptr<const otdr::RunSlot> slot;
     bool windowActive = false;
 };

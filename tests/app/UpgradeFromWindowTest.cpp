@@ -253,7 +253,7 @@ TEST_F(FirmwareFromWindow, RunOutlivingTheWindowTouchesNothing) {
     ASSERT_TRUE(t.instrument.waitUntilHeldAt("flash:1"));
     t.dialog.reset();
     t.instrument.release();
-    EXPECT_TRUE(QTest::qWaitFor([] { return !otdr::RunGuard::busy(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !t.slot->busy(); }, 5000));
     EXPECT_EQ(t.instrument.received().size(), 12u + kFileSize);
 }
 

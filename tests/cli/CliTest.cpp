@@ -14,7 +14,7 @@
 #include <sstream>
 #include <thread>
 
-#include "CliRun.h"
+#include "CliRunner.h"
 #include "LanguageCatalogue.h"
 #include "PortHints.h"
 #include "PosixSerialDriver.h"
@@ -25,23 +25,6 @@ namespace otdr {
 namespace {
 
 using std::chrono::milliseconds;
-
-// What a tty that another program still holds open keeps after the tool has
-// gone: its exclusive flag and its input queue.
-struct TtyState {
-    int exclusive = -1;
-    int pendingInput = -1;
-};
-
-TtyState ttyState(const std::string& path) {
-    TtyState state;
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return state;
-    ::ioctl(fd, TIOCGEXCL, &state.exclusive);
-    ::ioctl(fd, FIONREAD, &state.pendingInput);
-    ::close(fd);
-    return state;
-}
 
 int threadsOf(pid_t process) {
     std::ifstream status("/proc/" + std::to_string(process) + "/status");
@@ -269,7 +252,11 @@ TEST_F(CliTest, EveryWayOfEndingARunLeavesThePortFree) {
         int threads = -1;
         const Outcome outcome = runCli({"firmware", "--port", instrument.devicePath(), big},
                                        {.whileRunning = [&](pid_t program) {
-                                           std::this_thread::sleep_for(milliseconds(200));
+                                           // A slow start must not put the injected bytes
+                                           // where the size echo is awaited.
+                                           for (int i = 0; i < 1000 && !streaming(instrument); ++i) {
+                                               std::this_thread::sleep_for(milliseconds(10));
+                                           }
                                            // Sent while the tool is still writing, so nobody reads
                                            // it.
                                            instrument.inject({0x32, 0x33, 0x34});

@@ -2,7 +2,7 @@
 
 #include <regex>
 
-#include "CliRun.h"
+#include "CliRunner.h"
 #include "Loopback.h"
 #include "LoopbackCable.h"
 

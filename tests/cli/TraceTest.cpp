@@ -2,7 +2,7 @@
 
 #include <regex>
 
-#include "CliRun.h"
+#include "CliRunner.h"
 #include "LanguageCatalogue.h"
 #include "PosixSerialDriver.h"
 #include "ProtocolHints.h"
@@ -293,6 +293,17 @@ TEST_F(TraceTest, ATraceThatCannotBeWrittenStopsTheRunBeforeThePort) {
     EXPECT_TRUE(instrument.received().empty());
     PosixSerialDriver driver;
     EXPECT_TRUE(driver.open(instrument.devicePath()));
+}
+
+TEST_F(TraceTest, ATraceIsOfOnePortsRun) {
+    sim::SimulatedInstrument first;
+    sim::SimulatedInstrument second;
+    const Outcome outcome = runCli({"firmware", "--port", first.devicePath(), "--port",
+                                    second.devicePath(), firmware_, "--trace", trace_});
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_EQ(outcome.err, "--trace takes one --port; run once per port to trace each.\n");
+    EXPECT_FALSE(std::filesystem::exists(trace_));
+    EXPECT_TRUE(first.received().empty());
 }
 
 TEST_F(TraceTest, AnEarlierTraceIsReplaced) {

@@ -6,7 +6,6 @@
 #include "FirmwareFileFixture.h"
 #include "FirmwareWorker.h"
 #include "RecordingHost.h"
-#include "RunGuard.h"
 
 namespace otdr {
 namespace {
@@ -80,6 +79,24 @@ TEST_F(FirmwareWorkerTest, EmptyFileIsRefusedBeforeThePortOpens) {
               (std::vector<std::string>{"message Error: File read error!"}));
 }
 
+// Several runs share one reading of the file: a run given the bytes sends
+// them as read, whatever the path says now.
+TEST_F(FirmwareWorkerTest, BytesAlreadyReadAreSentWithoutReadingTheFile) {
+    host.path = "/nonexistent/firmware.bin";
+    const auto bytes = std::make_shared<const std::vector<std::uint8_t>>(sampleBytes(5));
+    testing::FakeDriver driver(host.log);
+    driver.input = {0, 0, 0, 5};
+    driver.inputAfterPurge = {100};
+    FirmwareWorker(host, driver, bytes).run();
+    EXPECT_TRUE(host.linesStartingWith("message").empty());
+    EXPECT_EQ(host.log.back(), "status 1011 'Program Flash Ok!      File Size: 5 bytes'");
+    const std::vector<std::uint8_t> wire = {'m', 'i', 'v', 'o', 'k', 'a', 'r', 't', 0, 0, 0, 5};
+    std::vector<std::uint8_t> expected = wire;
+    expected.insert(expected.end(), bytes->begin(), bytes->end());
+    EXPECT_EQ(driver.written, expected);
+    EXPECT_EQ(bytes.use_count(), 1);
+}
+
 TEST_F(FirmwareWorkerTest, PortFailuresAddTheWorkersOwnMessage) {
     useFile(sampleBytes(5));
     struct Case {
@@ -101,21 +118,6 @@ TEST_F(FirmwareWorkerTest, PortFailuresAddTheWorkersOwnMessage) {
         EXPECT_TRUE(host.linesStartingWith("status 1011").empty());
         EXPECT_EQ(driver.liveDevices, 0);
     }
-}
-
-TEST_F(FirmwareWorkerTest, SecondRunIsRefusedWithoutTouchingTheFirst) {
-    useFile(sampleBytes(5));
-    // A first run holds the port for the whole of this test.
-    RecordingHost firstHost;
-    RunGuard first(firstHost);
-    ASSERT_TRUE(first.acquired());
-
-    testing::FakeDriver driver(host.log);
-    FirmwareWorker(host, driver).run();
-    EXPECT_EQ(host.log, (std::vector<std::string>{std::string("message ") + RunGuard::kBusyCaption +
-                                                  ": " + RunGuard::kBusyText}));
-    EXPECT_TRUE(driver.openedPaths.empty());
-    EXPECT_TRUE(firstHost.log.empty());
 }
 
 }  // namespace

@@ -230,7 +230,14 @@ int failingOpen(const char*, int) {
     errno = openErrno;
     return -1;
 }
-bool lacksUart(int) { return true; }
+bool lacksUart(const std::string&) { return true; }
+bool noSysfsVerdict(const std::string&) { return false; }
+// What the kernel answers on a port whose UART did not start: every ioctl,
+// TCGETS first, fails with EIO.
+int ttyFailsToStart(int) {
+    errno = EIO;
+    return 0;
+}
 
 TEST(PosixSerialDriver, OpenFailuresSayWhy) {
     testing::PtyPair pty;
@@ -242,6 +249,9 @@ TEST(PosixSerialDriver, OpenFailuresSayWhy) {
     openFails.open = failingOpen;
     PosixSystemCalls noUart;
     noUart.lacksUart = lacksUart;
+    PosixSystemCalls failedStartUp;
+    failedStartUp.lacksUart = noSysfsVerdict;
+    failedStartUp.isatty = ttyFailsToStart;
     struct Case {
         const char* name;
         std::string path;
@@ -257,6 +267,7 @@ TEST(PosixSerialDriver, OpenFailuresSayWhy) {
         {"exclusive elsewhere", "/dev/ttyS0", openFails, EBUSY, OpenFailure::Busy},
         {"no UART, open refused", "/dev/ttyS0", openFails, EIO, OpenFailure::NoUart},
         {"no UART, open allowed", pty.path, noUart, 0, OpenFailure::NoUart},
+        {"no UART, every ioctl fails", pty.path, failedStartUp, 0, OpenFailure::NoUart},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -116,5 +116,41 @@ TEST(SimProgram, ReportsEachRunWithItsLineIdleTime) {
     EXPECT_EQ(report.substr(report.size() - 3), " ms");
 }
 
+// What arrives on `fd` within `limit`, up to `count` bytes.
+std::vector<std::uint8_t> receiveFrom(int fd, std::size_t count, milliseconds limit) {
+    std::vector<std::uint8_t> bytes;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (bytes.size() < count && std::chrono::steady_clock::now() < deadline) {
+        pollfd pfd{fd, POLLIN, 0};
+        if (::poll(&pfd, 1, 20) <= 0) continue;
+        std::uint8_t byte = 0;
+        if (::read(fd, &byte, 1) == 1) bytes.push_back(byte);
+    }
+    return bytes;
+}
+
+// A gadget's serial port stands for the instrument's end of a real line;
+// here the far end of a pseudo-terminal plays that part.
+TEST(SimProgram, ServesAnExistingTtyInsteadOfItsOwn) {
+    const int line = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(line, 0);
+    ASSERT_EQ(::grantpt(line), 0);
+    ASSERT_EQ(::unlockpt(line), 0);
+    const std::string instrumentEnd = ::ptsname(line);
+
+    SimProgram sim({"--tty", instrumentEnd, "--progress", "100"});
+    EXPECT_EQ(sim.outLine(milliseconds(2000)), instrumentEnd);
+    const std::string run = std::string("mivokart") + '\0' + '\0' + '\0' + '\3' + "abc";
+    ASSERT_EQ(::write(line, run.data(), run.size()), static_cast<ssize_t>(run.size()));
+    EXPECT_EQ(receiveFrom(line, 5, milliseconds(3000)),
+              (std::vector<std::uint8_t>{0, 0, 0, 3, 100}));
+    ::close(line);
+
+    SimProgram missing({"--tty", "/nonexistent/ttyGS9"});
+    EXPECT_EQ(missing.exitCode(milliseconds(2000)), 1);
+    EXPECT_NE(missing.errLine(milliseconds(500)).find("cannot serve /nonexistent/ttyGS9"),
+              std::string::npos);
+}
+
 }  // namespace
 }  // namespace otdr

@@ -21,6 +21,9 @@ class FakeDriver : public SerialDriver {
     int failWriteNumber = -1;  // zero-based count of write calls
     bool failReads = false;
     std::deque<std::uint8_t> input;
+    // What the instrument sends once the tool has discarded its input,
+    // such as the flash reports after the stream.
+    std::deque<std::uint8_t> inputAfterPurge;
 
     std::vector<std::string> openedPaths;
     int liveDevices = 0;
@@ -47,7 +50,8 @@ class FakeDriver : public SerialDriver {
         }
         bool getLineSettings(LineSettings& s) override {
             ++d_.lineSettingsReads;
-            s = LineSettings{9600, 7, Parity::Even, StopBits::Two};
+            // As a terminal program leaves a port: RTS/CTS on.
+            s = LineSettings{9600, 7, Parity::Even, StopBits::Two, true};
             return d_.failAt != FailStep::GetLineSettings;
         }
         bool setLineSettings(const LineSettings& s) override {
@@ -79,7 +83,8 @@ class FakeDriver : public SerialDriver {
         }
         void purgeInput() override {
             d_.log_.push_back("port purge");
-            d_.input.clear();
+            d_.input = std::move(d_.inputAfterPurge);
+            d_.inputAfterPurge.clear();
         }
 
       private:

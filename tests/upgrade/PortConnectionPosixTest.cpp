@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <termios.h>
 
 #include <cstdlib>
 
@@ -47,6 +48,28 @@ TEST_F(PosixPortConnectionTest, BusyDeviceIsRefusedAndTheFirstHolderKeepsIt) {
     std::uint8_t seen = 0;
     EXPECT_EQ(::read(pty.master, &seen, 1), 1);
     EXPECT_EQ(seen, 0x5A);
+}
+
+// A terminal program leaves RTS/CTS and XON/XOFF on; with a three-wire
+// cable CTS stays low and the first write would never end.
+TEST_F(PosixPortConnectionTest, FlowControlLeftOnByAnotherProgramIsTurnedOff) {
+    testing::PtyPair pty;
+    termios left{};
+    ASSERT_EQ(::tcgetattr(pty.master, &left), 0);
+    left.c_cflag |= CRTSCTS;
+    left.c_iflag |= IXON | IXOFF;
+    ASSERT_EQ(::tcsetattr(pty.master, TCSANOW, &left), 0);
+    ASSERT_EQ(::tcgetattr(pty.master, &left), 0);
+    ASSERT_NE(left.c_cflag & CRTSCTS, 0u) << "the pseudo-terminal keeps no CRTSCTS";
+
+    ::setenv("OTDR_UPGRADE_COM1", pty.path.c_str(), 1);
+    PosixSerialDriver posix;
+    PortConnection port(host, posix);
+    ASSERT_TRUE(port.open(kFirmwareProfile));
+    termios open{};
+    ASSERT_EQ(::tcgetattr(pty.master, &open), 0);
+    EXPECT_EQ(open.c_cflag & CRTSCTS, 0u);
+    EXPECT_EQ(open.c_iflag & (IXON | IXOFF | IXANY), 0u);
 }
 
 TEST_F(PosixPortConnectionTest, ListPositionChoosesTheDeviceAtTheMomentOfOpening) {

@@ -77,6 +77,7 @@ TEST_F(PortConnectionTest, AppliesTheLinkAndTheProfileTimeouts) {
         EXPECT_EQ(driver.applied.byteSize, 8);
         EXPECT_EQ(driver.applied.parity, Parity::None);
         EXPECT_EQ(driver.applied.stopBits, StopBits::One);
+        EXPECT_FALSE(driver.applied.flowControl);
         EXPECT_EQ(driver.timeouts.readIntervalMs, 0u);
         EXPECT_EQ(driver.timeouts.readTotalMultiplierMs, c.multiplier);
         EXPECT_EQ(driver.timeouts.readTotalConstantMs, 1000u);

@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -265,6 +267,40 @@ TEST_F(WineCliTest, FirmwareUpgradeArrivesByteExact) {
     EXPECT_NE(run.out.find("Program Flash Ok!      File Size: 20000 bytes"), std::string::npos)
         << run.out;
     EXPECT_EQ(instrument.received(), firmwareWire(firmware));
+}
+
+// Wine carries the record's flow-control fields over to the tty's termios,
+// so the line shows what the tool asked for while the port is open.
+TEST_F(WineCliTest, FirmwareRunTurnsOffFlowControlLeftOnThePort) {
+    const fs::path file = writeFile("firmware.bin", sampleBytes(2000));
+    sim::Script script;
+    script.progress = {{50, milliseconds(0)}, {100, milliseconds(2000)}};
+    sim::SimulatedInstrument instrument(script);
+    pointPortAt(port(), instrument.devicePath());
+    const int line = ::open(instrument.devicePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(line, 0);
+    termios left{};
+    ASSERT_EQ(::tcgetattr(line, &left), 0);
+    left.c_cflag |= CRTSCTS;
+    left.c_iflag |= IXON | IXOFF;
+    ASSERT_EQ(::tcsetattr(line, TCSANOW, &left), 0);
+
+    std::optional<termios> whileOpen;
+    const CliRun run =
+        runCli({"firmware", "--port", port(), windowsPath(file)}, seconds(30), [&] {
+            const auto reports = instrument.reports();
+            if (!whileOpen && !reports.empty() && reports.front().complete) {
+                termios now{};
+                if (::tcgetattr(line, &now) == 0) whileOpen = now;
+            }
+            return false;
+        });
+    ::close(line);
+    ASSERT_TRUE(run.finished) << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_TRUE(whileOpen) << "the flash phase was never seen";
+    EXPECT_EQ(whileOpen->c_cflag & CRTSCTS, 0u);
+    EXPECT_EQ(whileOpen->c_iflag & (IXON | IXOFF), 0u);
 }
 
 // Only a file on disk is firmware; a device would block the read or feed it
@@ -848,6 +884,148 @@ TEST_F(WineCliTest, OnlyDashOptionsAreOptions) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "Error: File read error!\nHint: /help does not exist.\n");
     EXPECT_EQ(run.out, "");
+}
+
+
+// Several ports at once: COM1..COM4, each pointed at an instrument of its
+// own. These tests hold all four ports.
+class WineParallelCliTest : public WineCliTest {
+  protected:
+    static constexpr const char* kPorts[] = {"COM1", "COM2", "COM3", "COM4"};
+
+    // One instrument per script, on COM1, COM2, ... in order.
+    void startInstruments(const std::vector<sim::Script>& scripts) {
+        for (std::size_t i = 0; i < scripts.size(); ++i) {
+            instruments_.push_back(std::make_unique<sim::SimulatedInstrument>(scripts[i]));
+            pointPortAt(kPorts[i], instruments_.back()->devicePath());
+        }
+    }
+
+    static std::vector<std::string> withPorts(std::vector<std::string> args, std::size_t count) {
+        std::vector<std::string> out = {args.front()};
+        for (std::size_t i = 0; i < count; ++i) {
+            out.push_back("--port");
+            out.push_back(kPorts[i]);
+        }
+        out.insert(out.end(), args.begin() + 1, args.end());
+        return out;
+    }
+
+    std::vector<std::unique_ptr<sim::SimulatedInstrument>> instruments_;
+};
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+TEST_F(WineParallelCliTest, EachPortEndsWithItsOwnResult) {
+    sim::Script silentEcho;
+    silentEcho.echo = sim::EchoFault::Silent;
+    sim::Script vanishing;
+    vanishing.hangUpAfterStreamBytes = 5000;
+    sim::Script stalling;
+    stalling.progress = {{10, milliseconds(0)}, {20, milliseconds(0)}};
+    startInstruments({sim::Script{}, silentEcho, vanishing, stalling});
+    const auto firmware = sampleBytes(20000);
+    const fs::path file = writeFile("firmware.bin", firmware);
+
+    const CliRun run = runCli(withPorts({"firmware", windowsPath(file)}, 4), seconds(60));
+    ASSERT_TRUE(run.finished) << run.err;
+    EXPECT_EQ(run.exitCode, 1);
+    // Not a console: every line whole and prefixed, no bar.
+    EXPECT_EQ(linesOf(run.err), (std::vector<std::string>{
+                                    "[COM3] Com Write Error: *.Bin File Transmit",
+                                    "[COM4] Write Chip Progress: Write Chip Progress Information "
+                                    "Read Timeout !",
+                                    "[COM2] Com Port Read Error: Read File Size From Vantrex!"}));
+    const std::vector<std::string> out = linesOf(run.out);
+    const auto summary = std::find(out.begin(), out.end(), "");
+    ASSERT_NE(summary, out.end()) << run.out;
+    for (auto line = out.begin(); line != summary; ++line) {
+        EXPECT_TRUE(line->starts_with("[COM") && line->substr(5, 2) == "] ") << *line;
+    }
+    EXPECT_NE(std::find(out.begin(), summary, "[COM1] Program Flash Ok!      File Size: 20000 bytes"),
+              summary);
+    const std::vector<std::string> table(summary + 1, out.end());
+    ASSERT_EQ(table.size(), 6u) << run.out;
+    EXPECT_TRUE(table[1].starts_with("COM1  ok"));
+    EXPECT_TRUE(table[2].ends_with("  Com Port Read Error: Read File Size From Vantrex!"));
+    EXPECT_TRUE(table[3].ends_with("  Com Write Error: *.Bin File Transmit"));
+    EXPECT_TRUE(table[4].ends_with("  Write Chip Progress: Write Chip Progress Information Read "
+                                   "Timeout !"));
+    EXPECT_EQ(table[5], "1 of 4 ports upgraded.");
+    EXPECT_EQ(instruments_[0]->received(), firmwareWire(firmware));
+}
+
+TEST_F(WineParallelCliTest, LanguagePacksOfDifferentVersionsArriveByteExact) {
+    const int versions[] = {100, 101, 102, 101};
+    std::vector<sim::Script> scripts;
+    for (const int version : versions) {
+        sim::Script script;
+        script.packVersion = version;
+        scripts.push_back(script);
+    }
+    startInstruments(scripts);
+    const CliRun run = runCli(withPorts({"language", "--language", "zh"}, 4), seconds(60));
+    ASSERT_TRUE(run.finished) << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("4 of 4 ports upgraded."), std::string::npos) << run.out;
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(kPorts[i]);
+        const auto sessions = instruments_[i]->sessions();
+        ASSERT_EQ(sessions.size(), 1u);
+        EXPECT_EQ(testing::sha256Hex(sessions[0].stream), goldenSha256("zh", versions[i]));
+    }
+}
+
+TEST_F(WineParallelCliTest, OnePortNamedTwiceIsRefusedBeforeAnyOpens) {
+    startInstruments({sim::Script{}, sim::Script{}});
+    const fs::path file = writeFile("firmware.bin", sampleBytes(10));
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"firmware", "--port", "COM1", "--port", "COM2", "--port", "\\\\.\\COM1",
+          windowsPath(file)},
+         "Error: COM1 and \\\\.\\COM1 are the same port; give each port once.\n"},
+        {{"language", "--port", "COM2,com2", "--language", "zh"},
+         "Error: COM2 and com2 are the same port; give each port once.\n"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = runCli(c.args);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err, c.err);
+    }
+    EXPECT_TRUE(instruments_[0]->received().empty());
+    EXPECT_TRUE(instruments_[1]->received().empty());
+}
+
+TEST_F(WineParallelCliTest, CtrlCEndsEveryRunAndNamesTheirPorts) {
+    sim::Script paced;
+    paced.pacedAtLineRate = true;
+    startInstruments({paced, paced, paced});
+    const fs::path file = writeFile("firmware.bin", sampleBytes(65536));
+    const auto allStreaming = [&] {
+        return std::all_of(instruments_.begin(), instruments_.end(), [](const auto& instrument) {
+            const auto reports = instrument->reports();
+            return !reports.empty() && reports[0].streamBytes > 0;
+        });
+    };
+    const CliRun run =
+        runCli(withPorts({"firmware", windowsPath(file)}, 3), seconds(40), allStreaming);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err,
+              "\nInterrupted: Upgrade stopped by the user on COM1, COM2, COM3. The ports are "
+              "closed; run the upgrade again on them before using the instruments.\n");
+    for (const auto& instrument : instruments_) {
+        EXPECT_FALSE(instrument->sessions().at(0).complete);
+    }
 }
 
 }  // namespace

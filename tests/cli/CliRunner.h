@@ -1,10 +1,9 @@
 #pragma once
 
-// Runs otdr-upgrade-cli as a child process with its outputs on files.
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,7 +16,13 @@
 #include <thread>
 #include <vector>
 
+#include "SimulatedInstrument.h"
+
+// Runs otdr-upgrade-cli as a child process for the command-line tests.
+
 namespace otdr {
+
+using std::chrono::milliseconds;
 
 struct Outcome {
     int exitCode = -1;
@@ -39,8 +44,7 @@ struct Launch {
     std::function<void(pid_t)> whileRunning;
 };
 
-inline std::function<void(pid_t)> signalAfter(std::chrono::milliseconds delay,
-                                              int signal = SIGINT) {
+inline std::function<void(pid_t)> signalAfter(milliseconds delay, int signal = SIGINT) {
     return [=](pid_t program) {
         std::this_thread::sleep_for(delay);
         ::kill(program, signal);
@@ -87,6 +91,29 @@ inline Outcome runCli(const std::vector<std::string>& args, const Launch& launch
     std::filesystem::remove(outPath);
     std::filesystem::remove(errPath);
     return outcome;
+}
+
+// What a tty that another program still holds open keeps after the tool has
+// gone: its exclusive flag and its input queue.
+struct TtyState {
+    int exclusive = -1;
+    int pendingInput = -1;
+};
+
+inline TtyState ttyState(const std::string& path) {
+    TtyState state;
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return state;
+    ::ioctl(fd, TIOCGEXCL, &state.exclusive);
+    ::ioctl(fd, FIONREAD, &state.pendingInput);
+    ::close(fd);
+    return state;
+}
+
+// The instrument has begun to receive the data stream of its first run.
+inline bool streaming(const sim::SimulatedInstrument& instrument) {
+    const auto reports = instrument.reports();
+    return !reports.empty() && reports[0].streamBytes > 0;
 }
 
 }  // namespace otdr

@@ -1,0 +1,66 @@
+#include "PortRuns.h"
+
+#include <map>
+#include <system_error>
+#include <thread>
+
+#include "BoardHost.h"
+#include "Console.h"
+#include "PortHints.h"
+#include "PortNames.h"
+#include "PortsMidRun.h"
+#include "RunBoard.h"
+
+namespace otdr {
+
+std::optional<std::string> refusePorts(const std::vector<std::string>& ports) {
+    if (ports.size() > kMaxParallelPorts) {
+        return "Error: " + std::to_string(ports.size()) + " ports given; at most " +
+               std::to_string(kMaxParallelPorts) + " can be upgraded at once.";
+    }
+    std::map<std::string, std::string> seen;
+    for (const std::string& port : ports) {
+        const auto [first, isNew] = seen.emplace(deviceKeyForPortName(port), port);
+        if (isNew) continue;
+        if (first->second == port) return "Error: " + port + " is given twice; give each port once.";
+        return "Error: " + first->second + " and " + port +
+               " are the same port; give each port once.";
+    }
+    return std::nullopt;
+}
+
+int runOnPorts(const std::vector<std::string>& ports, const TerminalHost::Choices& choices,
+               const PortRun& run) {
+    RunBoard board(ports, stdout, stderr, standardErrorIsConsole(), terminalColumns());
+    nameParallelPorts(ports);
+    const auto runOne = [&](std::size_t row) {
+        markRunStarted(row);
+        board.started(row);
+        TerminalHost::Choices mine = choices;
+        mine.portName = ports[row];
+        {
+            BoardHost host(board, row, mine);
+            if (const auto hint = portHint(run(host), ports[row])) {
+                board.noteLine(row, "Hint: " + *hint);
+            }
+        }
+        markRunEnded(row);
+        board.ended(row);
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t row = 0; row < ports.size(); ++row) {
+        try {
+            threads.emplace_back(runOne, row);
+        } catch (const std::system_error&) {
+            board.started(row);
+            board.messageLine(row, "Error: Cannot start a run for this port.");
+            board.ended(row);
+        }
+    }
+    board.drawUntilAllEnded();
+    for (std::thread& thread : threads) thread.join();
+    board.printSummary();
+    return board.allSucceeded() ? 0 : 1;
+}
+
+}  // namespace otdr

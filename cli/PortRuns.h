@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "SerialDriver.h"
+#include "TerminalHost.h"
+
+namespace otdr {
+
+// One upgrade run on the port its host names; returns why that port could
+// not be opened, if it could not.
+using PortRun = std::function<OpenFailure(WorkerHost& host)>;
+
+// Why these ports cannot be upgraded side by side (the same device twice,
+// or too many), as the line to show; nothing when they can.
+std::optional<std::string> refusePorts(const std::vector<std::string>& ports);
+
+// One run per port, all at once, each on a thread of its own with a host
+// of its own; the calling thread draws them, then prints the summary.
+// Returns 0 when every run succeeded, else 1.
+int runOnPorts(const std::vector<std::string>& ports, const TerminalHost::Choices& choices,
+               const PortRun& run);
+
+}  // namespace otdr

@@ -1,0 +1,190 @@
+#!/bin/sh
+# The cases run inside the guest for one scenario; each prints one line:
+#   KCASE <case> <port> PASS|FAIL <what was seen>
+# The host's instruments serve ttyS1 and ttyUSB0; ttyACM0 is looped to
+# ttyGS0, served here.
+scenario=$1
+cli=otdr-upgrade-cli
+ports="ttyS1 ttyUSB0 ttyACM0"
+
+# Hundredths of a second since boot.
+now() {
+    read -r up _ < /proc/uptime
+    echo "${up%.*}${up#*.}"
+}
+
+report() {  # case port verdict detail...
+    echo "KCASE $*"
+}
+
+check() {  # case port condition-status detail
+    if [ "$3" -eq 0 ]; then report "$1" "$2" PASS "$4"; else report "$1" "$2" FAIL "$4"; fi
+}
+
+firstline() { tr '\r' '\n' < "$1" | grep -v '^$' | tail -n 1; }
+secs() { printf '%d.%02d' $(($1 / 100)) $(($1 % 100)); }
+flat() { tr '\n' ' ' < "$1"; }
+
+# Runs the tool with a time limit; leaves out/err in /tmp/$tag.{out,err},
+# the exit code in $code and the hundredths it took in $took.
+run() {  # tag limit args...
+    tag=$1 limit=$2
+    shift 2
+    start=$(now)
+    timeout -s KILL "$limit" "$cli" "$@" > "/tmp/$tag.out" 2> "/tmp/$tag.err"
+    code=$?
+    took=$(( $(now) - start ))
+}
+
+# Waits until the program is streaming: past its first 2,000 writes (the
+# tool writes each byte on its own; its output is buffered in a file).
+await_stream() {  # pid
+    i=0
+    while [ $i -lt 600 ]; do
+        writes=$(sed -n 's/^syscw: //p' "/proc/$1/io" 2>/dev/null)
+        [ "${writes:-0}" -gt 2000 ] && return
+        [ -d "/proc/$1" ] || return
+        sleep 0.02
+        i=$((i + 1))
+    done
+}
+
+serve_acm() {  # sim options...
+    otdr-sim --tty /dev/ttyGS0 --record /tmp/ttyACM0.rec "$@" > /tmp/gs.dev 2> /tmp/gs.log &
+    acm_sim=$!
+    i=0
+    while [ ! -s /tmp/gs.dev ] && [ $i -lt 100 ]; do sleep 0.05; i=$((i + 1)); done
+}
+
+stop_acm() {
+    kill "$acm_sim" 2>/dev/null
+    wait "$acm_sim" 2>/dev/null
+}
+
+upgrades_and_interrupt() {  # port
+    port=$1
+    run fw-$port 60 firmware --port /dev/$port /payload/fw.bin
+    check firmware $port "$code" "exit $code in $(secs $took) s: $(firstline /tmp/fw-$port.out) $(flat /tmp/fw-$port.err)"
+
+    run lang-$port 60 language --language es --port /dev/$port
+    check language $port "$code" "exit $code in $(secs $took) s: $(firstline /tmp/lang-$port.out) $(flat /tmp/lang-$port.err)"
+
+    # Ctrl+C in the foreground program, as from a terminal.
+    rm -f /tmp/int-$port.pid
+    ( while [ ! -s /tmp/int-$port.pid ]; do sleep 0.02; done
+      pid=$(cat /tmp/int-$port.pid)
+      await_stream "$pid"
+      kill -INT "$pid" ) &
+    watcher=$!
+    start=$(now)
+    sh -c 'echo $$ > /tmp/int-'$port'.pid; exec timeout 60 '$cli' firmware --port /dev/'$port' /payload/big.bin' \
+        > /tmp/int-$port.out 2> /tmp/int-$port.err
+    code=$?
+    took=$(( $(now) - start ))
+    wait $watcher
+    grep -q 'Interrupted: Upgrade stopped by the user' /tmp/int-$port.err
+    check ctrl-c $port $(( $? != 0 || code != 1 )) "exit $code after $(secs $took) s: $(flat /tmp/int-$port.err)"
+
+    # The instrument gives up on the broken stream once the line has been
+    # quiet for its idle limit (2 s); only then does it wait for a password.
+    sleep 2.5
+    # Through a link, as /dev/serial/by-id/... names an adapter.
+    mkdir -p /tmp/by-id
+    ln -sf ../../dev/$port /tmp/by-id/$port-link
+    run again-$port 60 firmware --port /tmp/by-id/$port-link /payload/fw.bin
+    check second-run $port "$code" "exit $code: $(firstline /tmp/again-$port.out) $(flat /tmp/again-$port.err)"
+}
+
+uart_only_cases() {
+    stty -F /dev/ttyS1 crtscts
+    run crtscts 30 firmware --port /dev/ttyS1 /payload/fw.bin
+    after=$(stty -F /dev/ttyS1 -a | tr ' ' '\n' | grep crtscts)
+    check crtscts-left-on ttyS1 "$code" "exit $code (137: hung), afterwards $after: $(flat /tmp/crtscts.err)"
+
+    "$cli" firmware --port /dev/ttyS1 /payload/big.bin > /tmp/holder.out 2> /tmp/holder.err &
+    holder=$!
+    await_stream $holder
+    run busy 30 firmware --port /dev/ttyS1 /payload/fw.bin
+    wait $holder
+    held=$?
+    grep -q 'is in use by another program' /tmp/busy.err
+    check busy ttyS1 $(( $? != 0 || code != 1 || held != 0 )) "exit $code, holder exit $held: $(flat /tmp/busy.err)"
+
+    ln -sf ../../dev/ttyS3 /tmp/by-id/legacy-port
+    for device in /dev/ttyS3 /tmp/by-id/legacy-port; do
+        run nouart 30 firmware --port $device /payload/fw.bin
+        grep -q "There is no serial port behind $device" /tmp/nouart.err
+        check no-uart $device $(( $? != 0 || code != 1 )) "exit $code: $(flat /tmp/nouart.err)"
+    done
+
+    "$cli" ports > /tmp/ports.out 2>&1
+    listed=$(grep '^  /dev/' /tmp/ports.out | tr '\n' ';')
+    ok=0
+    for want in /dev/ttyS1 /dev/ttyUSB0 /dev/ttyACM0; do
+        grep -q "^  $want\( \|\$\)" /tmp/ports.out || ok=1
+    done
+    grep -q '^  /dev/ttyS[23]\( \|$\)' /tmp/ports.out && ok=1
+    # Adapters carry the product string their USB descriptor gives.
+    grep -q '^  /dev/ttyUSB0 – QEMU USB SERIAL$' /tmp/ports.out || ok=1
+    grep -q '^  /dev/ttyACM0 – Gadget Serial' /tmp/ports.out || ok=1
+    check ports-listing all $ok "listed: $listed"
+}
+
+drain_times() {
+    for port in $ports; do
+        line=$(timeout 60 otdr-drain-probe /dev/$port 2>&1)
+        check drain $port $? "$line"
+    done
+}
+
+case $scenario in
+    normal)
+        serve_acm
+        for port in $ports; do upgrades_and_interrupt $port; done
+        uart_only_cases
+        drain_times
+        stop_acm
+        expected=$(stat -c %s /payload/expected.bin)
+        head -c "$expected" /tmp/ttyACM0.rec | cmp -s - /payload/expected.bin
+        check byte-exact ttyACM0 $? "first $expected bytes received against firmware + language runs"
+        ;;
+    silent)
+        serve_acm --echo silent
+        runs=
+        for port in $ports; do
+            ( run silent-$port 30 firmware --port /dev/$port /payload/fw.bin
+              echo "$code $took" > /tmp/silent-$port.result ) &
+            runs="$runs $!"
+        done
+        wait $runs
+        for port in $ports; do
+            read -r code took < /tmp/silent-$port.result
+            grep -q 'Read File Size From Vantrex!' /tmp/silent-$port.err
+            check silent $port $(( $? != 0 || code != 1 || took < 895 || took > 2000 )) \
+                "exit $code after $(secs $took) s: $(flat /tmp/silent-$port.err)"
+        done
+        stop_acm
+        ;;
+    vanish)
+        # The ACM "instrument" goes as a pulled cable does: the gadget leaves the bus.
+        serve_acm --hang-up-after 20000
+        ( i=0
+          while ! grep -q received /tmp/gs.log && [ $i -lt 600 ]; do sleep 0.05; i=$((i + 1)); done
+          rmmod g_serial ) &
+        runs=$!
+        for port in $ports; do
+            ( run vanish-$port 60 firmware --port /dev/$port /payload/big.bin
+              echo "$code $took" > /tmp/vanish-$port.result ) &
+            runs="$runs $!"
+        done
+        wait $runs
+        for port in $ports; do
+            read -r code took < /tmp/vanish-$port.result
+            check vanish $port $(( code != 1 )) \
+                "exit $code (137: hung) after $(secs $took) s: $(flat /tmp/vanish-$port.err)"
+        done
+        stop_acm
+        ;;
+    none) ;;
+    *) report scenario - FAIL "unknown scenario $scenario" ;;
+esac
