@@ -12,6 +12,14 @@
 #include "Sha256.h"
 #include "TraceFile.h"
 
+// MinGW's plain printf archetype is Microsoft's, which knows no %zu; clang
+// knows only the plain one.
+#ifdef __MINGW32__
+#define OTDR_PRINTF_LIKE(pattern, first) [[gnu::format(gnu_printf, pattern, first)]]
+#else
+#define OTDR_PRINTF_LIKE(pattern, first) [[gnu::format(printf, pattern, first)]]
+#endif
+
 namespace otdr {
 
 // What one run put on the line and what it showed, as far as a hint after a
@@ -53,7 +61,7 @@ class RunWatch {
         if (trace_) trace_->line(text);
     }
     // printf-style; the text may be of any length.
-    [[gnu::format(gnu_printf, 2, 3)]] void notef(const char* pattern, ...);
+    OTDR_PRINTF_LIKE(2, 3) void notef(const char* pattern, ...);
 
     RunPhase phase() const { return phase_; }
     void portOpened();
