@@ -5,21 +5,12 @@
 #include <system_error>
 
 #include "ReplaceFile.h"
+#include "Utf16.h"
 
 namespace otdr {
-namespace {
-
-// The command line hands over UTF-8; the path type widens it for Windows.
-std::filesystem::path fromUtf8(const std::string& path) {
-    return std::filesystem::path(
-        std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
-}
-
-}  // namespace
-
 std::optional<std::string> firmwareFileHint(const std::string& path) {
     if (path.empty()) return std::nullopt;
-    const std::filesystem::path file = fromUtf8(path);
+    const std::filesystem::path file = pathFromUtf8(path);
     std::error_code error;
     const std::filesystem::file_type type = std::filesystem::status(file, error).type();
     if (type == std::filesystem::file_type::directory) {

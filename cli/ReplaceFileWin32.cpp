@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ReplaceFile.h"
+#include "Utf16.h"
 
 namespace otdr {
 namespace {
@@ -17,21 +18,6 @@ constexpr std::array<const wchar_t*, 22> kDeviceNames = {
     L"COM5", L"COM6", L"COM7", L"COM8", L"COM9", L"LPT1", L"LPT2", L"LPT3",
     L"LPT4", L"LPT5", L"LPT6", L"LPT7", L"LPT8", L"LPT9"};
 constexpr std::wstring_view kDeviceNamespace = L"\\\\.\\";
-
-// The command line hands over UTF-8; the path type widens it for Windows.
-std::filesystem::path fromUtf8(const std::string& path) {
-    return std::filesystem::path(
-        std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
-}
-
-std::string utf8(const std::wstring& wide) {
-    const auto length = static_cast<int>(wide.size());
-    const int bytes =
-        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(std::max(bytes, 0)), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, text.data(), bytes, nullptr, nullptr);
-    return text;
-}
 
 bool fail(std::string& reason, DWORD error = ::GetLastError()) {
     wchar_t* text = nullptr;
@@ -160,7 +146,7 @@ bool inspect(const std::wstring& path, Existing& existing, std::string& reason) 
 bool replaceFile(const std::string& path, std::span<const std::uint8_t> bytes,
                  std::string& reason) {
     if (path.empty()) return fail(reason, ERROR_PATH_NOT_FOUND);
-    const std::filesystem::path target = fromUtf8(path);
+    const std::filesystem::path target = pathFromUtf8(path);
     if (isDeviceName(target)) return writeDirectly(target.native(), bytes, reason);
 
     Existing existing;
@@ -183,7 +169,7 @@ bool writeStandardOutput(std::span<const std::uint8_t> bytes, std::string& reaso
     return true;
 }
 
-bool namesADevice(const std::string& path) { return isDeviceName(fromUtf8(path)); }
+bool namesADevice(const std::string& path) { return isDeviceName(pathFromUtf8(path)); }
 
 bool standardOutputIsTerminal() {
     DWORD mode = 0;
