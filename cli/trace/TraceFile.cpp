@@ -62,9 +62,10 @@ std::string TraceFile::close() {
     if (!failure_.empty()) {
         std::clearerr(file_);
         const std::string first = failure_;
-        write((lineCut_ ? "\n" : "") +
-              stampedLine(elapsedMs(), "trace incomplete: a write failed (" + first +
-                                               "); the lines after it are missing"));
+        std::string closing = lineCut_ ? "\n" : "";
+        closing += stampedLine(elapsedMs(), "trace incomplete: a write failed (" + first +
+                                                "); the lines after it are missing");
+        write(closing);
         failure_ = first;
     }
     unwatchTrace(slot_);

@@ -825,7 +825,7 @@ TEST_F(WineCliTest, TraceOntoTheFirmwareOrThePortIsRefused) {
     fs::create_symlink(file, folder_ / "symbolic.bin");
     sim::SimulatedInstrument instrument;
     pointPortAt(port(), instrument.devicePath());
-    const std::string namespacePort = "\\.\" + port();
+    const std::string namespacePort = "\\\\.\\" + port();
     std::string otherCase = port();
     for (char& c : otherCase) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const std::string firmwareName = windowsPath(file);
