@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <regex>
 #include <thread>
@@ -316,15 +318,23 @@ TEST_F(TraceTest, ATraceThatCannotBeWrittenStopsTheRunBeforeThePort) {
     expectPortUntouched(instrument);
 }
 
+// The reader is there before the program starts, so the trace (a few
+// kilobytes, well within the pipe's buffer) is all in the FIFO by its end.
 TEST_F(TraceTest, AFifoWithAReaderTakesTheWholeTrace) {
     const std::string fifo = trace_ + ".fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::string received;
-    std::thread reader([&] { received = slurp(fifo); });
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
     sim::SimulatedInstrument instrument;
     const Outcome outcome =
-        runCli({"firmware", "--port", instrument.devicePath(), firmware_, "--trace", fifo});
-    reader.join();
+        runCli({"firmware", "--port", instrument.devicePath(), firmware_, "--trace", fifo},
+               {.prepare = nullptr, .whileRunning = killedAfter(seconds(20))});
+    std::string received;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) {
+        received.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(reader);
     std::filesystem::remove(fifo);
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_NE(withoutTimes(received).find("\nexit code 0\n"), std::string::npos) << received;
