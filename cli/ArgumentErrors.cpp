@@ -95,7 +95,9 @@ CLI::Validator decimalDigits() {
 
 CLI::Validator decimalOneOf(std::vector<unsigned> allowed) {
     std::string names;
-    for (const unsigned value : allowed) names += (names.empty() ? "" : ", ") + std::to_string(value);
+    for (const unsigned value : allowed) {
+        names += (names.empty() ? "" : ", ") + std::to_string(value);
+    }
     return CLI::Validator(
         [allowed, names](const std::string& text) {
             if (!allDigits(text)) return notDecimal(text);

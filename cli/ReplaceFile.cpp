@@ -195,7 +195,9 @@ bool replaceFile(const std::string& path, std::span<const std::uint8_t> bytes, s
         return renameIntoPlace(target, nullptr, bytes, reason);
     }
     if (S_ISDIR(info.st_mode)) return fail(reason, EISDIR);
-    if (!S_ISREG(info.st_mode) || !named) return writeDirectly(path, bytes, reason, waitingForReader);
+    if (!S_ISREG(info.st_mode) || !named) {
+        return writeDirectly(path, bytes, reason, waitingForReader);
+    }
     // Root could write it, but a file made read-only is meant to stay as it is.
     if (isReadOnly(info)) return fail(reason, EACCES);
     if (::access(target.c_str(), W_OK) != 0) return fail(reason);

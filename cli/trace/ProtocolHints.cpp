@@ -59,8 +59,9 @@ std::optional<std::string> answerHint(const LineFacts& facts, const std::string&
     // Whatever came matches the start of the answer due.
     const std::size_t compared = std::min(answer.size(), facts.announced.size());
     const bool startsRight =
-        compared > 0 && std::equal(answer.begin(), answer.begin() + static_cast<long>(compared),
-                                   facts.announced.begin());
+        compared > 0 &&
+        std::equal(answer.begin(), answer.begin() + static_cast<std::ptrdiff_t>(compared),
+                   facts.announced.begin());
     if (startsRight && answer.size() < facts.answerAsked) {
         return "The instrument began the answer due, but the reply was cut short (" +
                std::to_string(answer.size()) + " of " + count(facts.answerAsked, "byte") +

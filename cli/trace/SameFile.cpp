@@ -1,7 +1,8 @@
+#include "SameFile.h"
+
 #include <sys/stat.h>
 
 #include "PortNames.h"
-#include "SameFile.h"
 
 namespace otdr {
 

@@ -599,6 +599,9 @@ TEST_F(CliTest, UsageErrorsExitTwo) {
         std::vector<std::string> args;
         std::string firstLine;
     };
+    const std::string kNoPortName =
+        " holds no port name or an empty one; name each port, such as COM1 or /dev/ttyUSB0, or "
+        "list them as COM1,COM2";
     const Case cases[] = {
         {{"pack", "--language", "es", "--output", "p.bin", "--pack-version", ""}, ""},
         {{"pack", "--language", "es", "--output", "p.bin", "--pack-version", "0x64"}, ""},
@@ -614,22 +617,13 @@ TEST_F(CliTest, UsageErrorsExitTwo) {
          "--pack-version: '99999999999999999999' is not one of 100, 101, 102"},
         {{"pack", "--language", "es", "--output", "p.bin", "--pack-version", "0100"},
          "--pack-version: '0100' is not one of 100, 101, 102"},
-        {{"loopback", "--port", "COM1", "--bytes", "abc"}, "--bytes: 'abc' is not a decimal number"},
-        {{"firmware", "--port", ",", firmware_}, "--port: ',' holds no port name or an empty one; "
-                                                 "name each port, such as COM1 or /dev/ttyUSB0, or "
-                                                 "list them as COM1,COM2"},
-        {{"firmware", "--port", "", firmware_}, "--port: '' holds no port name or an empty one; "
-                                                "name each port, such as COM1 or /dev/ttyUSB0, or "
-                                                "list them as COM1,COM2"},
-        {{"language", "--port= ", "--language", "es"},
-         "--port: ' ' holds no port name or an empty one; name each port, such as COM1 or "
-         "/dev/ttyUSB0, or list them as COM1,COM2"},
-        {{"firmware", "--port", "COM1,,COM2", firmware_},
-         "--port: 'COM1,,COM2' holds no port name or an empty one; name each port, such as COM1 "
-         "or /dev/ttyUSB0, or list them as COM1,COM2"},
-        {{"loopback", "--port", " "}, "--port: ' ' holds no port name or an empty one; name each "
-                                      "port, such as COM1 or /dev/ttyUSB0, or list them as "
-                                      "COM1,COM2"},
+        {{"loopback", "--port", "COM1", "--bytes", "abc"},
+         "--bytes: 'abc' is not a decimal number"},
+        {{"firmware", "--port", ",", firmware_}, "--port: ','" + kNoPortName},
+        {{"firmware", "--port", "", firmware_}, "--port: ''" + kNoPortName},
+        {{"language", "--port= ", "--language", "es"}, "--port: ' '" + kNoPortName},
+        {{"firmware", "--port", "COM1,,COM2", firmware_}, "--port: 'COM1,,COM2'" + kNoPortName},
+        {{"loopback", "--port", " "}, "--port: ' '" + kNoPortName},
     };
     for (const Case& c : cases) {
         const Outcome outcome = runCli(c.args);

@@ -344,7 +344,8 @@ TEST_F(TraceTest, AFifoWithAReaderTakesTheWholeTrace) {
 // mid-run is told at the end, and the run's result stands.
 TEST_F(TraceTest, ATraceCutShortMidRunIsReportedAndTheUpgradeGoesOn) {
     sim::SimulatedInstrument instrument;
-    const Outcome outcome = firmwareRun(instrument, {.prepare = fileSizeLimitOf1000Bytes, .whileRunning = nullptr});
+    const Outcome outcome =
+        firmwareRun(instrument, {.prepare = fileSizeLimitOf1000Bytes, .whileRunning = nullptr});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(outcome.err, "Warning: trace " + trace_ + " incomplete: File too large\n");
     EXPECT_EQ(instrument.received().size(), 8 + 4 + content_.size());
@@ -363,10 +364,10 @@ TEST_F(TraceTest, ATraceOntoTheFirmwareOrThePortIsRefused) {
     std::filesystem::create_hard_link(firmware_, hardLink);
     std::filesystem::create_symlink(firmware_, symbolicLink);
     std::filesystem::create_symlink(device, portLink);
-    const std::filesystem::path viaParent = std::filesystem::path(firmware_).parent_path() /
-                                            ".." /
-                                            std::filesystem::path(firmware_).parent_path().filename() /
-                                            std::filesystem::path(firmware_).filename();
+    const std::filesystem::path viaParent =
+        std::filesystem::path(firmware_).parent_path() / ".." /
+        std::filesystem::path(firmware_).parent_path().filename() /
+        std::filesystem::path(firmware_).filename();
     const std::pair<std::string, std::string> cases[] = {
         {firmware_, "is the firmware file " + firmware_},
         {hardLink, "is the firmware file " + firmware_},
@@ -377,8 +378,7 @@ TEST_F(TraceTest, ATraceOntoTheFirmwareOrThePortIsRefused) {
     };
     for (const auto& [trace, refusal] : cases) {
         SCOPED_TRACE(trace);
-        const Outcome outcome =
-            runCli({"firmware", "--port", device, firmware_, "--trace", trace});
+        const Outcome outcome = runCli({"firmware", "--port", device, firmware_, "--trace", trace});
         EXPECT_EQ(outcome.exitCode, 2);
         EXPECT_EQ(outcome.err.rfind("Error: The trace " + trace + " " + refusal + "; ", 0), 0u)
             << outcome.err;
@@ -423,7 +423,8 @@ TEST_F(TraceTest, HintsOfRunsThatNeverReachedTheLineAreTraced) {
         EXPECT_EQ(outcome.exitCode, 1);
         const std::size_t hintAt = outcome.err.find("Hint: ");
         ASSERT_NE(hintAt, std::string::npos) << outcome.err;
-        const std::string shown = outcome.err.substr(hintAt + 6, outcome.err.find('\n', hintAt) - hintAt - 6);
+        const std::string shown =
+            outcome.err.substr(hintAt + 6, outcome.err.find('\n', hintAt) - hintAt - 6);
         EXPECT_NE(shown.find(hint), std::string::npos) << shown;
         const std::string trace = withoutTimes(slurp(trace_));
         EXPECT_NE(trace.find("\nhint: " + shown + "\noutcome: "), std::string::npos) << trace;
@@ -521,9 +522,7 @@ TEST(ProtocolHints, ChosenFromWhatWasOnTheLine) {
          },
          {"cut short (2 of 16 bytes)"}},
         {"read error while flashing",
-         [](LineFacts& f) {
-             f.streamStarted = f.flashStarted = f.progressReadFailed = true;
-         },
+         [](LineFacts& f) { f.streamStarted = f.flashStarted = f.progressReadFailed = true; },
          {"port itself reported an error", "Do not switch the instrument off"}},
         {"stream write failed",
          [](LineFacts& f) {
