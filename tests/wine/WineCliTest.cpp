@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -810,7 +811,44 @@ TEST_F(WineCliTest, TraceThatCannotBeWrittenLeavesThePortAlone) {
     const CliRun run = runCli({"firmware", "--port", port(), windowsPath(file), "--trace", trace});
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "Error: Cannot write trace " + trace + "\n");
+    EXPECT_EQ(run.err, "Error: Cannot write trace " + trace + ": No such file or directory\n");
+    EXPECT_TRUE(instrument.received().empty());
+}
+
+// The trace would have destroyed the firmware and flashed its own text, or
+// gone to the instrument as its handshake: refused under every name that
+// leads there, before anything is opened.
+TEST_F(WineCliTest, TraceOntoTheFirmwareOrThePortIsRefused) {
+    const auto firmware = sampleBytes(300);
+    const fs::path file = writeFile("firmware.bin", firmware);
+    fs::create_hard_link(file, folder_ / "hard.bin");
+    fs::create_symlink(file, folder_ / "symbolic.bin");
+    sim::SimulatedInstrument instrument;
+    pointPortAt(port(), instrument.devicePath());
+    const std::string namespacePort = "\\\\.\\" + port();
+    std::string otherCase = port();
+    for (char& c : otherCase) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string firmwareName = windowsPath(file);
+    const std::pair<std::string, std::string> cases[] = {
+        {firmwareName, " is the firmware file " + firmwareName + "; "},
+        {windowsPath(folder_ / "FIRMWARE.BIN"), " is the firmware file " + firmwareName + "; "},
+        {windowsPath(folder_ / "hard.bin"), " is the firmware file " + firmwareName + "; "},
+        {windowsPath(folder_ / "symbolic.bin"), " is the firmware file " + firmwareName + "; "},
+        {windowsPath(folder_ / ".." / folder_.filename() / "firmware.bin"),
+         " is the firmware file " + firmwareName + "; "},
+        {port(), " is the port " + namespacePort + "; "},
+        {otherCase, " is the port " + namespacePort + "; "},
+    };
+    for (const auto& [trace, refusal] : cases) {
+        SCOPED_TRACE(trace);
+        const CliRun run =
+            runCli({"firmware", "--port", namespacePort, firmwareName, "--trace", trace});
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err.rfind("Error: The trace " + trace + refusal, 0), 0u) << run.err;
+    }
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}), firmware);
     EXPECT_TRUE(instrument.received().empty());
 }
 
