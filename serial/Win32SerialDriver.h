@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OpenPortWatch.h"
 #include "SerialDriver.h"
 
 namespace otdr {
@@ -9,16 +10,15 @@ namespace otdr {
 // total read time-out.
 class Win32SerialDriver final : public SerialDriver {
   public:
+    // A watch, when given, is told of every port this driver opens and closes.
+    explicit Win32SerialDriver(OpenPortWatch* watch = nullptr) : watch_(watch) {}
+
     std::unique_ptr<SerialDevice> open(const std::string& devicePath) override;
     OpenFailure lastOpenFailure() const override { return lastFailure_; }
 
   private:
+    OpenPortWatch* watch_;
     OpenFailure lastFailure_ = OpenFailure::None;
 };
-
-// For a console control handler that ends the process: throws away the
-// input pending on every port this process has open. Ending the process
-// closes them.
-void discardInputOfOpenPorts() noexcept;
 
 }  // namespace otdr

@@ -1,11 +1,10 @@
 #include "Interrupt.h"
 
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
-#include "PortsMidRun.h"
-#include "PosixSerialDriver.h"
-#include "TraceInterrupt.h"
+#include "RunTable.h"
 
 namespace otdr {
 namespace {
@@ -20,6 +19,11 @@ void writeLine(const char (&line)[N]) {
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, N - 1);
 }
 
+// What the instrument sent is thrown away, so the next run starts on a
+// quiet line; ending the process closes the port. Closing it here would
+// pull it from under a run still writing on another thread.
+void discardPending(std::intptr_t port) noexcept { ::tcflush(static_cast<int>(port), TCIFLUSH); }
+
 // Only async-signal-safe calls: the run ends between two system calls of
 // the worker, whatever it was doing.
 void endRun(int) {
@@ -27,11 +31,11 @@ void endRun(int) {
     // done to the ports that could end a run on another thread.
     char parallel[kInterruptLineBytes];
     const std::size_t length = parallelInterruptLine(parallel, sizeof parallel);
-    discardInputOfOpenPorts();
+    forEachOpenPort(discardPending);
     closeTracesOnInterrupt();
     if (length > 0) {
         [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, parallel, length);
-    } else if (portWasOpened()) {
+    } else if (anyPortOpened()) {
         writeLine(kInterruptedWithPort);
     } else {
         writeLine(kInterruptedWithoutPort);

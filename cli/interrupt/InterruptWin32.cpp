@@ -2,9 +2,7 @@
 
 #include "Console.h"
 #include "Interrupt.h"
-#include "TraceInterrupt.h"
-#include "PortsMidRun.h"
-#include "Win32SerialDriver.h"
+#include "RunTable.h"
 
 namespace otdr {
 namespace {
@@ -13,6 +11,12 @@ namespace {
 constexpr char kInterruptedLine[] =
     "\r\nInterrupted: Upgrade stopped by the user. The port is closed; run the upgrade again "
     "before using the instrument.\r\n";
+
+// What the instrument sent is thrown away, so the next run starts on a
+// quiet line; ending the process closes the port.
+void discardPending(std::intptr_t port) noexcept {
+    ::PurgeComm(reinterpret_cast<HANDLE>(port), PURGE_RXCLEAR);
+}
 
 // Windows runs this on a thread of its own. Ending the process at once
 // closes the port; nothing of the run is left to tidy.
@@ -23,7 +27,7 @@ BOOL WINAPI onConsoleControl(DWORD event) {
         case CTRL_CLOSE_EVENT: {
             char parallel[kInterruptLineBytes];
             const std::size_t length = parallelInterruptLine(parallel, sizeof parallel);
-            discardInputOfOpenPorts();
+            forEachOpenPort(discardPending);
             DWORD written = 0;
             if (length > 0) {
                 ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), parallel, static_cast<DWORD>(length),
