@@ -32,7 +32,7 @@ std::optional<std::string> refusePorts(const std::vector<std::string>& ports) {
 int runOnPorts(const std::vector<std::string>& ports, const TerminalHost::Choices& choices,
                const WorkerRun& run) {
     RunBoard board(ports, stdout, stderr, standardErrorIsConsole(), terminalColumns());
-    markRunsSideBySide();
+    const RunsSideBySide sideBySide;
     const auto runOne = [&](std::size_t row) {
         {
             RunTableRow tableRow(row, ports[row]);

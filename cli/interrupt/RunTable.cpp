@@ -98,7 +98,9 @@ void RunTableRow::traceClosing() noexcept {
     if (row_ < kMaxParallelPorts) rows[row_].traceFd.store(kNoTrace);
 }
 
-void markRunsSideBySide() noexcept { sideBySide.store(true); }
+RunsSideBySide::RunsSideBySide() noexcept { sideBySide.store(true); }
+
+RunsSideBySide::~RunsSideBySide() { sideBySide.store(false); }
 
 void forEachOpenPort(void (*visit)(std::intptr_t handle) noexcept) noexcept {
     for (const Row& row : rows) {

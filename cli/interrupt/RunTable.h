@@ -39,9 +39,15 @@ class RunTableRow final : public OpenPortWatch {
     std::size_t row_;
 };
 
-// Several runs side by side: the interrupt line names the ports of those
-// going on. Before any of them starts.
-void markRunsSideBySide() noexcept;
+// While one is held, runs go side by side: the interrupt line names the
+// ports of those going on. Taken before any of them starts.
+class RunsSideBySide {
+  public:
+    RunsSideBySide() noexcept;
+    ~RunsSideBySide();
+    RunsSideBySide(const RunsSideBySide&) = delete;
+    RunsSideBySide& operator=(const RunsSideBySide&) = delete;
+};
 
 // For the handler alone; each is async-signal-safe.
 

@@ -317,7 +317,7 @@ TEST(PortsMidRun, InterruptLineNamesTheRunsGoingOnAndAlwaysEnds) {
     EXPECT_EQ(parallelInterruptLine(nullptr, 0), 0u);  // no parallel runs named
     const std::string ending =
         ". The ports are closed; run the upgrade again on them before using the instruments.\n";
-    markRunsSideBySide();
+    const RunsSideBySide sideBySide;
     char line[kInterruptLineBytes];
     std::size_t length = 0;
     {
