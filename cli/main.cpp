@@ -44,9 +44,9 @@ int runUpgrade(TerminalHost::Choices choices, const WorkerRun& run, const RunReq
     TerminalHost host(std::move(choices), stdout, stderr, standardErrorIsTerminal());
     const auto diagnosed = DiagnosedRun::start(request, host, stderr, row);
     if (!diagnosed) return kExitFailure;
+    const OpenFailure failure = runDecorated(run, host, {row, diagnosed.get()});
     std::vector<std::string> hints;
     // The worker's own message about the port has been shown last.
-    const OpenFailure failure = runDecorated(run, host, {row, diagnosed.get()});
     if (auto hint = portHint(failure, host.selectedPortName())) {
         hints.push_back(std::move(*hint));
     }
