@@ -192,6 +192,10 @@ void SimulatedInstrument::hangUp() {
     master_ = -1;
 }
 
+void SimulatedInstrument::wedge() {
+    while (!stopping_) std::this_thread::sleep_for(kPollSlice);
+}
+
 void SimulatedInstrument::answerFirmwareSize(std::uint32_t size) {
     std::uint8_t echo[4];
     putBigEndian(size, echo);
@@ -251,6 +255,11 @@ void SimulatedInstrument::receiveStream(std::uint32_t size) {
                 hangUp();
                 return;
             }
+            want = std::min(want, limit - taken);
+        }
+        if (script_.stopReadingAfterStreamBytes) {
+            const std::size_t limit = *script_.stopReadingAfterStreamBytes;
+            if (taken >= limit) return wedge();
             want = std::min(want, limit - taken);
         }
         // The line's idle spell before the first byte belongs to the handshake.

@@ -97,6 +97,21 @@ TEST_F(FirmwareWorkerTest, BytesAlreadyReadAreSentWithoutReadingTheFile) {
     EXPECT_EQ(bytes.use_count(), 1);
 }
 
+TEST_F(FirmwareWorkerTest, LineThatNeverSendsTheLastBytesFailsAsTheStreamWriteWould) {
+    testing::FakeDriver driver(host.log);
+    driver.input = {0, 0, 0, 5};
+    // A flash report already waiting must not be read before the drain.
+    driver.inputAfterPurge = {100};
+    driver.failDrain = true;
+    FirmwareWorker(host, driver, std::make_shared<const std::vector<std::uint8_t>>(sampleBytes(5)))
+        .run();
+    const std::vector<std::string> ending(host.log.end() - 4, host.log.end());
+    EXPECT_EQ(ending, (std::vector<std::string>{"port purge", "port drain", "port close",
+                                                "message Com Write Error: *.Bin File Transmit"}));
+    EXPECT_TRUE(host.linesStartingWith("bar 1009 range 0..100").empty());
+    EXPECT_EQ(driver.liveDevices, 0);
+}
+
 TEST_F(FirmwareWorkerTest, PortFailuresAddTheWorkersOwnMessage) {
     useFile(sampleBytes(5));
     struct Case {

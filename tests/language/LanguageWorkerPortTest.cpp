@@ -55,5 +55,19 @@ TEST_F(LanguageWorkerPortTest, PortProblemsShowOnlyTheirOwnMessage) {
     }
 }
 
+TEST_F(LanguageWorkerPortTest, LineThatNeverSendsTheLastBytesFailsAsTheStreamWriteWould) {
+    testing::FakeDriver driver(host.log);
+    // Size 65,536 and version 102.
+    driver.input = {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 102};
+    driver.inputAfterPurge = {100};
+    driver.failDrain = true;
+    LanguageWorker(host, driver).run();
+    const std::vector<std::string> ending(host.log.end() - 4, host.log.end());
+    EXPECT_EQ(ending, (std::vector<std::string>{"port purge", "port drain", "port close",
+                                                "message Com Write Error: *.Bin File Transmit"}));
+    EXPECT_TRUE(host.linesStartingWith("bar 1010 range 0..100").empty());
+    EXPECT_EQ(driver.liveDevices, 0);
+}
+
 }  // namespace
 }  // namespace otdr

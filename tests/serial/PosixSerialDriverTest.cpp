@@ -290,6 +290,69 @@ TEST(PosixSerialDriver, VanishedLineFailsReadsAndWrites) {
     EXPECT_FALSE(device->read(&byte, 1, received));
     EXPECT_LT(Clock::now() - start, milliseconds(400));
     EXPECT_FALSE(device->write(&byte, 1));
+    EXPECT_FALSE(device->drainOutput());
+}
+
+// A pseudo-terminal whose other end stops reading fills up and then takes
+// no more, as a wedged adapter does.
+TEST(PosixSerialDriver, WriteToALineThatTakesNothingMoreFailsAfterTheWriteTimeouts) {
+    testing::PtyPair pty;
+    PosixSerialDriver driver;
+    auto device = openConfigured(driver, pty.path, 10, 100);
+    ASSERT_TRUE(device);
+    Timeouts timeouts;
+    timeouts.writeTotalMultiplierMs = 1;
+    timeouts.writeTotalConstantMs = 250;
+    ASSERT_TRUE(device->setTimeouts(timeouts));
+
+    // In pieces as the tool writes, till the line takes no more; far more
+    // than the pseudo-terminal holds.
+    const std::vector<std::uint8_t> piece(64, 0x5A);
+    bool taken = true;
+    Clock::time_point lastStart;
+    for (int i = 0; i < 20000 && taken; ++i) {
+        lastStart = Clock::now();
+        taken = device->write(piece.data(), piece.size());
+    }
+    EXPECT_FALSE(taken);
+    const auto elapsed = Clock::now() - lastStart;
+    EXPECT_GE(elapsed, milliseconds(250));
+    EXPECT_LT(elapsed, milliseconds(10000));
+
+    // Once the other end reads again, the line takes bytes and has sent
+    // them all: a pseudo-terminal queues nothing of its own.
+    EXPECT_GT(drain(pty.master, 4096).size(), 0u);
+    const std::uint8_t byte = 0x11;
+    EXPECT_TRUE(device->write(&byte, 1));
+    EXPECT_TRUE(device->drainOutput());
+}
+
+// A pseudo-terminal keeps what it has taken whatever the flush, so the
+// discard of the output shows only as the flush its packet mode reports.
+TEST(PosixSerialDriver, StopDiscardsWhatWaitsToBeSentAndWhatCameIn) {
+    testing::PtyPair pty;
+    PosixSerialDriver driver;
+    auto device = openConfigured(driver, pty.path, 10, 100);
+    ASSERT_TRUE(device);
+    int packetMode = 1;
+    ASSERT_EQ(::ioctl(pty.master, TIOCPKT, &packetMode), 0);
+    const std::vector<std::uint8_t> stream(3000, 0x42);
+    ASSERT_TRUE(device->write(stream.data(), stream.size()));
+    const std::uint8_t answer[] = {1, 2, 3};
+    ASSERT_EQ(::write(pty.master, answer, sizeof answer), 3);
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (device->pendingInput() < 3 && Clock::now() < deadline) {
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+    ASSERT_EQ(device->pendingInput(), 3u);
+
+    discardQueuesOfOpenPorts();
+
+    EXPECT_EQ(device->pendingInput(), 0u);
+    std::uint8_t status = 0;
+    ASSERT_EQ(::read(pty.master, &status, 1), 1);
+    EXPECT_TRUE(status & TIOCPKT_FLUSHWRITE) << "packet status " << int{status};
+    EXPECT_TRUE(status & TIOCPKT_FLUSHREAD) << "packet status " << int{status};
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ class FakeDriver : public SerialDriver {
     FailStep failAt = FailStep::None;
     int failWriteNumber = -1;  // zero-based count of write calls
     bool failReads = false;
+    bool failDrain = false;
     std::deque<std::uint8_t> input;
     // What the instrument sends once the tool has discarded its input,
     // such as the flash reports after the stream.
@@ -80,6 +81,10 @@ class FakeDriver : public SerialDriver {
             if (d_.writeCalls++ == d_.failWriteNumber) return false;
             d_.written.insert(d_.written.end(), bytes, bytes + count);
             return true;
+        }
+        bool drainOutput() override {
+            d_.log_.push_back("port drain");
+            return !d_.failDrain;
         }
         void purgeInput() override {
             d_.log_.push_back("port purge");
