@@ -130,6 +130,72 @@ uart_only_cases() {
     check ports-listing all $ok "listed: $listed"
 }
 
+# The host's QEMU monitor pulls the FTDI adapter out and plugs it back in.
+pull_adapter() { echo "KPULL ftdi0"; }
+plug_adapter() { echo "KPLUG ftdi0 usb0"; }
+
+# Waits up to 10 s for a tty to go (gone) or come (back); prints the
+# hundredths since boot at which it did, nothing if it did not.
+await_tty() {  # gone|back name
+    i=0
+    while [ $i -lt 500 ]; do
+        if [ "$1" = gone ] && [ ! -e "/sys/class/tty/$2" ]; then now; return; fi
+        if [ "$1" = back ] && [ -c "/dev/$2" ]; then now; return; fi
+        sleep 0.02
+        i=$((i + 1))
+    done
+}
+
+# Ready checks for a run in the background, by its pid.
+in_flash() { # the status line of the flash phase is out
+    i=0
+    while [ $i -lt 1500 ] && ! grep -q 'Program Flash\.\.\.' "/tmp/$tag.out" 2>/dev/null; do
+        [ -d "/proc/$1" ] || return
+        sleep 0.02
+        i=$((i + 1))
+    done
+}
+awaiting_echo() {  # the handshake is written and the tool waits in poll()
+    i=0
+    while [ $i -lt 1500 ]; do
+        [ -d "/proc/$1" ] || return
+        writes=$(sed -n 's/^syscw: //p' "/proc/$1/io" 2>/dev/null)
+        [ "${writes:-0}" -ge 5 ] && grep -q poll "/proc/$1/wchan" 2>/dev/null && return
+        sleep 0.02
+        i=$((i + 1))
+    done
+}
+
+# Starts a run on ttyUSB0, pulls the adapter once `ready` says so, and
+# reports the exit code, the message and how long the run took after the
+# adapter went; the adapter goes back in afterwards.
+unplugged_run() {  # case ready expected-text most-hundredths args...
+    name=$1 ready=$2 expected=$3 most=$4 tag=unplug-$1
+    shift 4
+    timeout -s KILL 60 "$cli" "$@" > "/tmp/$tag.out" 2> "/tmp/$tag.err" &
+    pid=$!
+    $ready $pid
+    pull_adapter
+    gone=$(await_tty gone ttyUSB0)
+    wait $pid
+    code=$?
+    ended=$(now)
+    took=$((ended - ${gone:-$ended}))
+    grep -q "$expected" "/tmp/$tag.err"
+    check "unplug-$name" ttyUSB0 $(( $? != 0 || code != 1 || ${gone:-0} == 0 || took > most )) \
+        "exit $code (137: hung) $(secs $took) s after the adapter went: $(flat /tmp/$tag.err)"
+    # The instrument finishes its flash reports or, cut mid-stream, gives
+    # up after its 2 s idle limit.
+    sleep 4
+    plug_adapter
+    back=$(await_tty back ttyUSB0)
+    [ -n "$back" ] || report "replug-$name" ttyUSB0 FAIL "the adapter did not come back"
+    # What the instrument sent while the adapter was out waits in QEMU for
+    # the port to open; a real line would have lost it.
+    stty -F /dev/ttyUSB0 raw -echo clocal -crtscts
+    timeout 1 cat /dev/ttyUSB0 > /dev/null
+}
+
 drain_times() {
     for port in $ports; do
         line=$(timeout 60 otdr-drain-probe /dev/$port 2>&1)
@@ -164,6 +230,10 @@ case $scenario in
                 "exit $code after $(secs $took) s: $(flat /tmp/silent-$port.err)"
         done
         stop_acm
+        # Pulled while the tool waits for the size echo: a failed read,
+        # well before the echo's 9 s time-out.
+        unplugged_run echo-wait awaiting_echo 'Read File Size From Vantrex!' 300 \
+            firmware --port /dev/ttyUSB0 /payload/fw.bin
         ;;
     vanish)
         # The ACM "instrument" goes as a pulled cable does: the gadget leaves the bus.
@@ -184,6 +254,27 @@ case $scenario in
                 "exit $code (137: hung) after $(secs $took) s: $(flat /tmp/vanish-$port.err)"
         done
         stop_acm
+        ;;
+    unplug)
+        # The instrument reports its flash only once it has the last byte;
+        # behind the CDC-ACM loop it reads at the line rate, and the tool
+        # must drain its output before it starts the progress time-out.
+        serve_acm --paced --progress 10@0,30@700,50@700,70@700,90@700,100@700
+        for port in $ports; do
+            run drain-$port 90 language --language es --port /dev/$port
+            check drained-language $port "$code" "exit $code in $(secs $took) s: $(firstline /tmp/drain-$port.out) $(flat /tmp/drain-$port.err)"
+        done
+        stop_acm
+        unplugged_run stream await_stream 'Com Write Error: \*\.Bin File Transmit' 100 \
+            firmware --port /dev/ttyUSB0 /payload/big.bin
+        unplugged_run flash in_flash 'Write Chip Progress' 100 \
+            firmware --port /dev/ttyUSB0 /payload/fw.bin
+        "$cli" ports > /tmp/ports.out 2>&1
+        grep -q '^  /dev/ttyUSB0 – QEMU USB SERIAL$' /tmp/ports.out
+        check ports-after-replug ttyUSB0 $? "$(grep '^  /dev/' /tmp/ports.out | tr '\n' ';')"
+        # The host compares what the instrument received of this run.
+        run replugged 60 firmware --port /dev/ttyUSB0 /payload/fw.bin
+        check firmware-after-replug ttyUSB0 "$code" "exit $code: $(firstline /tmp/replugged.out) $(flat /tmp/replugged.err)"
         ;;
     none) ;;
     *) report scenario - FAIL "unknown scenario $scenario" ;;
