@@ -50,7 +50,7 @@ await_stream() {  # pid
 }
 
 serve_acm() {  # sim options...
-    otdr-sim --tty /dev/ttyGS0 --record /tmp/ttyACM0.rec "$@" > /tmp/gs.dev 2> /tmp/gs.log &
+    otdr-sim --tty /dev/ttyGS0 --record "${acm_record:-/tmp/ttyACM0.rec}" "$@" > /tmp/gs.dev 2> /tmp/gs.log &
     acm_sim=$!
     i=0
     while [ ! -s /tmp/gs.dev ] && [ $i -lt 100 ]; do sleep 0.05; i=$((i + 1)); done
@@ -133,6 +133,9 @@ uart_only_cases() {
 # The host's QEMU monitor pulls the FTDI adapter out and plugs it back in.
 pull_adapter() { echo "KPULL ftdi0"; }
 plug_adapter() { echo "KPLUG ftdi0 usb0"; }
+# The CDC-ACM loop's gadget leaves the bus and comes back.
+unload_gadget() { rmmod g_serial; }
+load_gadget() { insmod /lib/modules/g_serial.ko use_acm=1; }
 
 # Waits up to 10 s for a tty to go (gone) or come (back); prints the
 # hundredths since boot at which it did, nothing if it did not.
@@ -166,34 +169,62 @@ awaiting_echo() {  # the handshake is written and the tool waits in poll()
     done
 }
 
-# Starts a run on ttyUSB0, pulls the adapter once `ready` says so, and
+# Starts a run on $dev, pulls the device ($pull) once `ready` says so, and
 # reports the exit code, the message and how long the run took after the
-# adapter went; the adapter goes back in afterwards.
+# device went.
 unplugged_run() {  # case ready expected-text most-hundredths args...
     name=$1 ready=$2 expected=$3 most=$4 tag=unplug-$1
     shift 4
     timeout -s KILL 60 "$cli" "$@" > "/tmp/$tag.out" 2> "/tmp/$tag.err" &
     pid=$!
     $ready $pid
-    pull_adapter
-    gone=$(await_tty gone ttyUSB0)
+    $pull
+    gone=$(await_tty gone $dev)
     wait $pid
     code=$?
     ended=$(now)
     took=$((ended - ${gone:-$ended}))
     grep -q "$expected" "/tmp/$tag.err"
-    check "unplug-$name" ttyUSB0 $(( $? != 0 || code != 1 || ${gone:-0} == 0 || took > most )) \
-        "exit $code (137: hung) $(secs $took) s after the adapter went: $(flat /tmp/$tag.err)"
+    check "unplug-$name" $dev $(( $? != 0 || code != 1 || ${gone:-0} == 0 || took > most )) \
+        "exit $code (137: hung) $(secs $took) s after the device went: $(flat /tmp/$tag.err)"
+}
+
+# The FTDI adapter pulled out in one phase of a run, then back in.
+ftdi_unplugged_run() {  # as unplugged_run
+    dev=ttyUSB0 pull=pull_adapter
+    unplugged_run "$@"
     # The instrument finishes its flash reports or, cut mid-stream, gives
     # up after its 2 s idle limit.
     sleep 4
     plug_adapter
     back=$(await_tty back ttyUSB0)
-    [ -n "$back" ] || report "replug-$name" ttyUSB0 FAIL "the adapter did not come back"
+    [ -n "$back" ] || report "replug-$1" ttyUSB0 FAIL "the adapter did not come back"
     # What the instrument sent while the adapter was out waits in QEMU for
     # the port to open; a real line would have lost it.
     stty -F /dev/ttyUSB0 raw -echo clocal -crtscts
     timeout 1 cat /dev/ttyUSB0 > /dev/null
+}
+
+# The CDC-ACM gadget unloaded mid-stream and loaded again: the port comes
+# back and a new firmware run on it arrives byte for byte.
+acm_unplugged() {
+    serve_acm
+    dev=ttyACM0 pull=unload_gadget
+    unplugged_run acm-stream await_stream 'Com Write Error: \*\.Bin File Transmit' 100 \
+        firmware --port /dev/ttyACM0 /payload/big.bin
+    stop_acm
+    load_gadget
+    back=$(await_tty back ttyACM0)
+    [ -n "$(await_tty back ttyGS0)" ] && [ -n "$back" ]
+    check replug ttyACM0 $? "the gadget came back"
+    acm_record=/tmp/ttyACM0-again.rec serve_acm
+    run acm-again 60 firmware --port /dev/ttyACM0 /payload/fw.bin
+    stop_acm
+    bytes=$((12 + $(stat -c %s /payload/fw.bin)))
+    head -c $bytes /payload/expected.bin > /tmp/fw-expected.bin
+    head -c $bytes /tmp/ttyACM0-again.rec | cmp -s - /tmp/fw-expected.bin
+    check firmware-after-replug ttyACM0 $(( code != 0 || $? != 0 )) \
+        "exit $code: $(firstline /tmp/acm-again.out) $(flat /tmp/acm-again.err)"
 }
 
 drain_times() {
@@ -232,7 +263,7 @@ case $scenario in
         stop_acm
         # Pulled while the tool waits for the size echo: a failed read,
         # well before the echo's 9 s time-out.
-        unplugged_run echo-wait awaiting_echo 'Read File Size From Vantrex!' 300 \
+        ftdi_unplugged_run echo-wait awaiting_echo 'Read File Size From Vantrex!' 300 \
             firmware --port /dev/ttyUSB0 /payload/fw.bin
         ;;
     vanish)
@@ -265,9 +296,9 @@ case $scenario in
             check drained-language $port "$code" "exit $code in $(secs $took) s: $(firstline /tmp/drain-$port.out) $(flat /tmp/drain-$port.err)"
         done
         stop_acm
-        unplugged_run stream await_stream 'Com Write Error: \*\.Bin File Transmit' 100 \
+        ftdi_unplugged_run stream await_stream 'Com Write Error: \*\.Bin File Transmit' 100 \
             firmware --port /dev/ttyUSB0 /payload/big.bin
-        unplugged_run flash in_flash 'Write Chip Progress' 100 \
+        ftdi_unplugged_run flash in_flash 'Write Chip Progress' 100 \
             firmware --port /dev/ttyUSB0 /payload/fw.bin
         "$cli" ports > /tmp/ports.out 2>&1
         grep -q '^  /dev/ttyUSB0 – QEMU USB SERIAL$' /tmp/ports.out
@@ -275,6 +306,7 @@ case $scenario in
         # The host compares what the instrument received of this run.
         run replugged 60 firmware --port /dev/ttyUSB0 /payload/fw.bin
         check firmware-after-replug ttyUSB0 "$code" "exit $code: $(firstline /tmp/replugged.out) $(flat /tmp/replugged.err)"
+        acm_unplugged
         ;;
     none) ;;
     *) report scenario - FAIL "unknown scenario $scenario" ;;
