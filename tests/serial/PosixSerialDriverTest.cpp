@@ -44,6 +44,16 @@ std::vector<std::uint8_t> drain(int fd, std::size_t count) {
     return bytes;
 }
 
+// What the driver counts as received once `count` bytes are in, or after
+// a generous deadline.
+std::size_t awaitPendingInput(SerialDevice& device, std::size_t count) {
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (device.pendingInput() < count && Clock::now() < deadline) {
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+    return device.pendingInput();
+}
+
 TEST(PosixSerialDriver, ReadRunsOutAfterMultiplierTimesCountPlusConstant) {
     testing::PtyPair pty;
     PosixSerialDriver driver;
@@ -141,11 +151,7 @@ TEST(PosixSerialDriver, PendingInputCountsWithoutTakingAnything) {
     EXPECT_EQ(device->pendingInput(), 0u);
     const std::uint8_t stale[] = {7, 8, 9};
     ASSERT_EQ(::write(pty.master, stale, 3), 3);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (device->pendingInput() < 3 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(milliseconds(5));
-    }
-    EXPECT_EQ(device->pendingInput(), 3u);
+    EXPECT_EQ(awaitPendingInput(*device, 3), 3u);
     EXPECT_EQ(device->pendingInput(), 3u);
     std::uint8_t buffer[3];
     std::size_t received = 0;
@@ -340,11 +346,7 @@ TEST(PosixSerialDriver, StopDiscardsWhatWaitsToBeSentAndWhatCameIn) {
     ASSERT_TRUE(device->write(stream.data(), stream.size()));
     const std::uint8_t answer[] = {1, 2, 3};
     ASSERT_EQ(::write(pty.master, answer, sizeof answer), 3);
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (device->pendingInput() < 3 && Clock::now() < deadline) {
-        std::this_thread::sleep_for(milliseconds(5));
-    }
-    ASSERT_EQ(device->pendingInput(), 3u);
+    ASSERT_EQ(awaitPendingInput(*device, 3), 3u);
 
     discardQueuesOfOpenPorts();
 
