@@ -174,7 +174,8 @@ class PosixSerialDevice final : public SerialDevice {
     }
 
     Clock::duration scaled(double ms) const {
-        return std::chrono::microseconds(static_cast<long long>(std::llround(ms * timeScale_ * 1000.0)));
+        return std::chrono::microseconds(
+            static_cast<long long>(std::llround(ms * timeScale_ * 1000.0)));
     }
 
     Clock::duration totalReadTimeout(std::size_t count) const {
@@ -244,9 +245,7 @@ bool PosixSerialDevice::read(std::uint8_t* buffer, std::size_t count, std::size_
 bool PosixSerialDevice::awaitWritable(std::size_t count) {
     std::size_t queued = 0;
     if (!outputQueued(queued)) return false;
-    const std::optional<Clock::duration> margin = writeMargin(count);
-    const Clock::time_point deadline =
-        margin ? Clock::now() + lineTimeFor(queued, baudRate_) + *margin : Clock::time_point::max();
+    const Clock::time_point deadline = sendDeadline(queued, baudRate_, writeMargin(count));
     for (;;) {
         int waitMs = -1;
         if (deadline != Clock::time_point::max()) {

@@ -273,7 +273,8 @@ TEST_F(TraceTest, BytesThatCameDuringTheStreamAreCountedWhenThrownAway) {
     sim::SimulatedInstrument instrument(noisy);
     ASSERT_EQ(firmwareRun(instrument).exitCode, 0);
     const std::string trace = withoutTimes(slurp(trace_));
-    EXPECT_NE(trace.find("purge input: 3 bytes discarded\ndrain output: all sent in # ms\nstream end: 9000 of 9000"),
+    EXPECT_NE(trace.find("purge input: 3 bytes discarded\ndrain output: all sent in # ms\n"
+                         "stream end: 9000 of 9000"),
               std::string::npos)
         << trace;
 }

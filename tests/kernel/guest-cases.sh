@@ -133,8 +133,9 @@ uart_only_cases() {
 # The host's QEMU monitor pulls the FTDI adapter out and plugs it back in.
 pull_adapter() { echo "KPULL ftdi0"; }
 plug_adapter() { echo "KPLUG ftdi0 usb0"; }
-# The CDC-ACM loop's gadget leaves the bus and comes back.
-unload_gadget() { rmmod g_serial; }
+# The CDC-ACM loop's gadget leaves the bus and comes back. Unloading waits
+# until nobody holds ttyGS0, so the instrument goes first.
+unload_gadget() { stop_acm; rmmod g_serial; }
 load_gadget() { insmod /lib/modules/g_serial.ko use_acm=1; }
 
 # Waits up to 10 s for a tty to go (gone) or come (back); prints the
@@ -205,6 +206,42 @@ ftdi_unplugged_run() {  # as unplugged_run
     timeout 1 cat /dev/ttyUSB0 > /dev/null
 }
 
+# Waits until the run is stuck in a write: past 200,000 writes, none for
+# 0.3 s, sitting in poll() with its transmit queue full.
+stuck_in_write() {  # pid
+    before=0
+    i=0
+    while [ $i -lt 300 ]; do
+        [ -d "/proc/$1" ] || return
+        writes=$(sed -n 's/^syscw: //p' "/proc/$1/io" 2>/dev/null)
+        if [ "${writes:-0}" -gt 200000 ] && [ "$writes" = "$before" ] &&
+            grep -q poll "/proc/$1/wchan" 2>/dev/null; then
+            return
+        fi
+        before=${writes:-0}
+        sleep 0.3
+        i=$((i + 1))
+    done
+}
+
+# Ctrl+C while the 16550's instrument takes nothing more and the guest's
+# transmit queue is full: the stop throws the queue away, so the port
+# closes at once; kept, closing would wait for it (30 s) and an instrument
+# that woke up would still get it.
+interrupt_wedged_line() {
+    "$cli" firmware --port /dev/ttyS1 /payload/big.bin > /tmp/wedged.out 2> /tmp/wedged.err &
+    pid=$!
+    stuck_in_write $pid
+    start=$(now)
+    kill -INT $pid
+    wait $pid
+    code=$?
+    took=$(( $(now) - start ))
+    grep -q 'Interrupted: Upgrade stopped by the user' /tmp/wedged.err
+    check ctrl-c-wedged ttyS1 $(( $? != 0 || code != 1 || took > 100 )) \
+        "exit $code $(secs $took) s after Ctrl+C: $(flat /tmp/wedged.err)"
+}
+
 # The CDC-ACM gadget unloaded mid-stream and loaded again: the port comes
 # back and a new firmware run on it arrives byte for byte.
 acm_unplugged() {
@@ -212,7 +249,6 @@ acm_unplugged() {
     dev=ttyACM0 pull=unload_gadget
     unplugged_run acm-stream await_stream 'Com Write Error: \*\.Bin File Transmit' 100 \
         firmware --port /dev/ttyACM0 /payload/big.bin
-    stop_acm
     load_gadget
     back=$(await_tty back ttyACM0)
     [ -n "$(await_tty back ttyGS0)" ] && [ -n "$back" ]
@@ -296,6 +332,7 @@ case $scenario in
             check drained-language $port "$code" "exit $code in $(secs $took) s: $(firstline /tmp/drain-$port.out) $(flat /tmp/drain-$port.err)"
         done
         stop_acm
+        interrupt_wedged_line
         ftdi_unplugged_run stream await_stream 'Com Write Error: \*\.Bin File Transmit' 100 \
             firmware --port /dev/ttyUSB0 /payload/big.bin
         ftdi_unplugged_run flash in_flash 'Write Chip Progress' 100 \

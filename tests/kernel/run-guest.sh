@@ -38,9 +38,10 @@ cleanup() {
 trap cleanup EXIT
 
 # Starts otdr-sim for one guest port; the pty it serves goes to $work/PORT.dev.
-start_sim() {
+start_sim() {  # port [more sim options]
     local port=$1
-    "$sim" "${sim_args[@]}" --record "$work/$port.rec" > "$work/$port.dev" 2> "$work/$port.log" &
+    shift
+    "$sim" "${sim_args[@]}" "$@" --record "$work/$port.rec" > "$work/$port.dev" 2> "$work/$port.log" &
     pids+=($!)
     for _ in $(seq 100); do
         [[ -s $work/$port.dev ]] && break
@@ -48,7 +49,14 @@ start_sim() {
     done
 }
 
-start_sim ttyS1
+if [[ $scenario == unplug ]]; then
+    # Past the language run, the 16550's instrument wedges for the last case
+    # on that port. (Not the FTDI one: QEMU's usb-serial would stop the whole
+    # guest while its pty takes nothing.)
+    start_sim ttyS1 --stop-reading-after 200000
+else
+    start_sim ttyS1
+fi
 start_sim ttyUSB0
 uart_pty=$(head -n 1 "$work/ttyS1.dev")
 usb_pty=$(head -n 1 "$work/ttyUSB0.dev")

@@ -766,8 +766,8 @@ TEST_F(WineCliTest, TraceOfGoodRunsHasEveryEvent) {
              "pack version 101", "image to send: 65536 bytes, SHA-256 " + goldenSha256("ru", 101),
              "stream start: 65536 bytes", "status: Transfer File...",
              "purge input: 0 bytes discarded", "drain output: all sent in ",
-             "stream end: 65536 of 65536 bytes written in ",
-             "flash: waiting", "status: Program Flash...", "progress byte 0x64 (100)", "close port",
+             "stream end: 65536 of 65536 bytes written in ", "flash: waiting",
+             "status: Program Flash...", "progress byte 0x64 (100)", "close port",
              "status: Program Flash Ok!", "outcome: Program Flash Ok!", "exit code 0"}) {
         events.push_back(event);
     }
