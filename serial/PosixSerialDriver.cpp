@@ -96,8 +96,12 @@ class PosixSerialDevice final : public SerialDevice {
         anyPortOpened.store(true);
     }
 
+    // What a run left unsent is not for the instrument any more; kept, it
+    // would also hold the close for the port's closing_wait (30 s) on a
+    // line that takes nothing.
     ~PosixSerialDevice() override {
         leaveOpenPort(tableEntry_, fd_);
+        ::tcflush(fd_, TCOFLUSH);
         ::close(fd_);
     }
 

@@ -41,11 +41,13 @@ std::size_t enterOpenPort(HANDLE handle) {
 class Win32SerialDevice final : public SerialDevice {
   public:
     explicit Win32SerialDevice(HANDLE handle) : handle_(handle), tableEntry_(enterOpenPort(handle)) {}
+    // What a run left unsent is not for the instrument any more.
     ~Win32SerialDevice() override {
         if (tableEntry_ < kOpenPortSlots) {
             HANDLE mine = handle_;
             openPorts[tableEntry_].compare_exchange_strong(mine, nullptr);
         }
+        ::PurgeComm(handle_, PURGE_TXCLEAR);
         ::CloseHandle(handle_);
     }
     Win32SerialDevice(const Win32SerialDevice&) = delete;

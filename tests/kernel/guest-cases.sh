@@ -187,7 +187,7 @@ unplugged_run() {  # case ready expected-text most-hundredths args...
     took=$((ended - ${gone:-$ended}))
     grep -q "$expected" "/tmp/$tag.err"
     check "unplug-$name" $dev $(( $? != 0 || code != 1 || ${gone:-0} == 0 || took > most )) \
-        "exit $code (137: hung) $(secs $took) s after the device went: $(flat /tmp/$tag.err)"
+        "exit $code (137: hung) $(secs $took) s after the device went (at ${gone:-never}): $(flat /tmp/$tag.err)"
 }
 
 # The FTDI adapter pulled out in one phase of a run, then back in.
@@ -224,22 +224,29 @@ stuck_in_write() {  # pid
     done
 }
 
-# Ctrl+C while the 16550's instrument takes nothing more and the guest's
-# transmit queue is full: the stop throws the queue away, so the port
-# closes at once; kept, closing would wait for it (30 s) and an instrument
-# that woke up would still get it.
-interrupt_wedged_line() {
+# The 16550's instrument takes nothing more, so the guest's transmit queue
+# fills and stays full. A stop (SIGTERM; a background job ignores Ctrl+C)
+# throws the queue away and the port closes at once; kept, closing would
+# wait for it (closing_wait, 30 s) and an instrument that woke up would
+# still get it. A run that fails on such a line closes as promptly: the
+# next one waits 9 s for the size echo, then ends.
+stop_on_wedged_line() {
     "$cli" firmware --port /dev/ttyS1 /payload/big.bin > /tmp/wedged.out 2> /tmp/wedged.err &
     pid=$!
     stuck_in_write $pid
     start=$(now)
-    kill -INT $pid
+    kill -TERM $pid
     wait $pid
     code=$?
     took=$(( $(now) - start ))
     grep -q 'Interrupted: Upgrade stopped by the user' /tmp/wedged.err
-    check ctrl-c-wedged ttyS1 $(( $? != 0 || code != 1 || took > 100 )) \
-        "exit $code $(secs $took) s after Ctrl+C: $(flat /tmp/wedged.err)"
+    check stop-wedged ttyS1 $(( $? != 0 || code != 1 || took > 100 )) \
+        "exit $code $(secs $took) s after SIGTERM: $(flat /tmp/wedged.err)"
+
+    run wedged-again 60 firmware --port /dev/ttyS1 /payload/fw.bin
+    grep -q 'Read File Size From Vantrex!' /tmp/wedged-again.err
+    check failed-on-wedged ttyS1 $(( $? != 0 || code != 1 || took > 1500 )) \
+        "exit $code after $(secs $took) s: $(flat /tmp/wedged-again.err)"
 }
 
 # The CDC-ACM gadget unloaded mid-stream and loaded again: the port comes
@@ -332,7 +339,7 @@ case $scenario in
             check drained-language $port "$code" "exit $code in $(secs $took) s: $(firstline /tmp/drain-$port.out) $(flat /tmp/drain-$port.err)"
         done
         stop_acm
-        interrupt_wedged_line
+        stop_on_wedged_line
         ftdi_unplugged_run stream await_stream 'Com Write Error: \*\.Bin File Transmit' 100 \
             firmware --port /dev/ttyUSB0 /payload/big.bin
         ftdi_unplugged_run flash in_flash 'Write Chip Progress' 100 \
