@@ -123,6 +123,18 @@ void SimulatedInstrument::inject(const std::vector<std::uint8_t>& bytes) {
 void SimulatedInstrument::record(const std::uint8_t* bytes, std::size_t count) {
     std::lock_guard lock(mutex_);
     received_.insert(received_.end(), bytes, bytes + count);
+    quietSpell_ = Clock::duration{0};
+}
+
+void SimulatedInstrument::noteQuiet() {
+    const Clock::duration spell = line_->quietSoFar(Clock::now());
+    std::lock_guard lock(mutex_);
+    quietSpell_ = spell;
+}
+
+bool SimulatedInstrument::quietAfter(std::size_t bytes) const {
+    std::lock_guard lock(mutex_);
+    return received_.size() == bytes && quietSpell_ >= kQuietBeforeNewRun;
 }
 
 // Returns how many of `count` bytes arrived. Within a run it gives up when
@@ -136,7 +148,16 @@ std::size_t SimulatedInstrument::readExact(std::uint8_t* buffer, std::size_t cou
         if (withinSession && Clock::now() - lastByte > script_.sessionIdleLimit) break;
         const auto chunk = line_->receive(buffer + got, count - got, kPollSlice);
         if (!chunk) break;
-        if (chunk->bytes == 0) continue;
+        if (chunk->bytes == 0) {
+            noteQuiet();
+            continue;
+        }
+        if (withinSession && chunk->quietBefore > script_.sessionIdleLimit) {
+            // The tool was gone too long before these bytes came, even if
+            // this thread was too late to look in time: the run is over.
+            line_->putBack(buffer + got, chunk->bytes);
+            break;
+        }
         if (withinSession && chunk->quietBefore >= kQuietBeforeNewRun &&
             startsNewRun(buffer + got, chunk->bytes)) {
             break;

@@ -96,6 +96,11 @@ class SimulatedInstrument {
     // The same without copying the streams.
     std::vector<RunReport> reports() const;
 
+    // Whether the instrument has taken `bytes` bytes in all and has since
+    // seen the line quiet long enough that a password now starts a new run.
+    // Tests wait for it instead of sleeping and hoping the instrument looked.
+    bool quietAfter(std::size_t bytes) const;
+
     // Whether the line has been hung up as the script asked.
     bool hungUp() const { return hungUp_; }
 
@@ -124,6 +129,7 @@ class SimulatedInstrument {
     void receiveStream(std::uint32_t size);
     void reportProgress();
     void record(const std::uint8_t* bytes, std::size_t count);
+    void noteQuiet();
     void hangUp();
 
     Script script_;
@@ -137,6 +143,8 @@ class SimulatedInstrument {
     Upgrade nextRun_ = Upgrade::None;
     mutable std::mutex mutex_;
     std::vector<std::uint8_t> received_;
+    // The quiet spell seen since the last byte of received_.
+    Clock::duration quietSpell_{0};
     std::vector<Run> runs_;
     std::thread thread_;
 };

@@ -7,6 +7,7 @@
 #include "FirmwareFileFixture.h"
 #include "FirmwareWorker.h"
 #include "PosixSerialDriver.h"
+#include "PtyPair.h"
 #include "RecordingHost.h"
 #include "SimulatedInstrument.h"
 #include "TracingDriver.h"
@@ -202,7 +203,7 @@ TEST_F(FirmwareWorkerSimulatorTest, EveryInstrumentFaultEndsTheRunAsTheTechnicia
          hangingUpAfter(1500),
          {"port close", "message Com Write Error: *.Bin File Transmit"},
          false,
-         300000},
+         testing::kStreamBeyondPtyBuffers},
         {"line gone before the flash report",
          hangingUpAfter(2500),
          {"port purge", "port close",

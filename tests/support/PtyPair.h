@@ -4,9 +4,16 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <string>
 
 namespace otdr::testing {
+
+// A pseudo-terminal holds some 20 KiB that its reader has not taken yet
+// (68 KiB at most on any kernel). A stream this long must block in a write
+// long before its end, so a line that goes after a few thousand bytes is
+// met by the tool still writing, however the threads are scheduled.
+inline constexpr std::size_t kStreamBeyondPtyBuffers = 300000;
 
 // A bare pseudo-terminal: the test plays the instrument on `master`, the
 // driver under test opens `path`.
