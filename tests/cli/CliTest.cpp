@@ -177,7 +177,7 @@ TEST_F(CliTest, ClosedOutputsNeverEndAnUpgrade) {
 TEST_F(CliTest, InputLeftFromAnEarlierRunIsNotTakenForTheAnswer) {
     sim::SimulatedInstrument instrument;
     instrument.inject({0xFF, 0xFF, 0xFF, 0xFF, 0x64});
-    std::this_thread::sleep_for(milliseconds(20));
+    ASSERT_TRUE(awaitPendingInput(instrument.devicePath(), 5));
     const Outcome outcome = runCli({"firmware", "--port", instrument.devicePath(), firmware_});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
 }
@@ -260,7 +260,8 @@ TEST_F(CliTest, EveryWayOfEndingARunLeavesThePortFree) {
                                            // Sent while the tool is still writing, so nobody reads
                                            // it.
                                            instrument.inject({0x32, 0x33, 0x34});
-                                           std::this_thread::sleep_for(milliseconds(100));
+                                           EXPECT_TRUE(
+                                               awaitPendingInput(instrument.devicePath(), 3));
                                            threads = threadsOf(program);
                                            ::kill(program, c.signal);
                                        }});

@@ -365,8 +365,10 @@ TEST_F(ParallelCliTest, CtrlCClosesEveryPortAndNamesTheRunsItStopped) {
                        std::this_thread::sleep_for(milliseconds(10));
                    }
                    // Sent while the tool is still writing, so nobody reads it.
-                   for (const auto& instrument : instruments) instrument->inject({0x32, 0x33});
-                   std::this_thread::sleep_for(milliseconds(50));
+                   for (const auto& instrument : instruments) {
+                       instrument->inject({0x32, 0x33});
+                       EXPECT_TRUE(awaitPendingInput(instrument->devicePath(), 2));
+                   }
                    ::kill(program, SIGINT);
                }});
     EXPECT_EQ(outcome.exitCode, 1);
