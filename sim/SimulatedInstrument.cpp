@@ -1,6 +1,7 @@
 #include "SimulatedInstrument.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -26,6 +27,8 @@ constexpr auto kQuietBeforeNewRun = std::chrono::milliseconds(20);
 // A password goes out in one write; its bytes come close together.
 constexpr auto kPasswordCompletion = std::chrono::milliseconds(50);
 constexpr auto kPollSlice = std::chrono::milliseconds(20);
+// However busy the machine, the kernel has handed bytes on by then.
+constexpr auto kNoiseDelivery = std::chrono::seconds(10);
 
 std::uint32_t bigEndian(const std::uint8_t* bytes) {
     return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
@@ -213,6 +216,22 @@ void SimulatedInstrument::hangUp() {
     master_ = -1;
 }
 
+// Line noise must be waiting at the tool's end before the stream goes on:
+// the kernel hands it over on a thread of its own, and noise that came only
+// after the tool's last byte would be no noise during the stream. A tool
+// whose stream outgrows the line's buffers cannot reach its end before.
+void SimulatedInstrument::sendNoise() {
+    const auto& noise = script_.noiseDuringStream;
+    if (noise.empty() || !sendAll(noise.data(), noise.size()) || slave_ < 0) return;
+    const auto deadline = Clock::now() + kNoiseDelivery;
+    int pending = 0;
+    while (!stopping_ && Clock::now() < deadline &&
+           ::ioctl(slave_, FIONREAD, &pending) == 0 &&
+           static_cast<std::size_t>(pending) < noise.size()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 void SimulatedInstrument::answerFirmwareSize(std::uint32_t size) {
     std::uint8_t echo[4];
     putBigEndian(size, echo);
@@ -332,7 +351,7 @@ void SimulatedInstrument::serveRun(Upgrade upgrade) {
     } else {
         answerLanguageSize();
     }
-    sendAll(script_.noiseDuringStream.data(), script_.noiseDuringStream.size());
+    sendNoise();
     receiveStream(size);
     std::lock_guard lock(mutex_);
     runs_.back().report.ended = true;

@@ -33,7 +33,8 @@ struct Script {
     std::size_t languageReplyBytes = 16;
 
     // Sent right behind the handshake reply, so that they reach the tool
-    // while it streams: line noise, or an instrument that reset.
+    // while it streams: line noise, or an instrument that reset. The stream
+    // is taken only once they wait at the tool's end.
     std::vector<std::uint8_t> noiseDuringStream;
 
     // Sent after the whole stream has arrived; empty means silence.
@@ -126,6 +127,7 @@ class SimulatedInstrument {
     bool sendAll(const std::uint8_t* bytes, std::size_t count);
     void answerFirmwareSize(std::uint32_t size);
     void answerLanguageSize();
+    void sendNoise();
     void receiveStream(std::uint32_t size);
     void reportProgress();
     void record(const std::uint8_t* bytes, std::size_t count);

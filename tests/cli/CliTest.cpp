@@ -195,6 +195,10 @@ TEST_F(CliTest, ByteArrivingDuringTheStreamDoesNotDecideTheFlashOutcome) {
     };
     const std::string timeout =
         "Write Chip Progress: Write Chip Progress Information Read Timeout !\n";
+    // Long enough that the tool is still writing once the byte is in; the
+    // language pack is too.
+    std::ofstream(firmware_, std::ios::binary)
+        << std::string(testing::kStreamBeyondPtyBuffers, '\x5A');
     const Case cases[] = {
         {"firmware: stray 100, then 5 and silence",
          {"firmware", firmware_},

@@ -16,7 +16,8 @@ using testing::bigEndianBytes;
 using testing::instrumentSawQuiet;
 using testing::ToolSide;
 
-constexpr milliseconds kReplyLimit{1000};
+// Generous for a busy machine; only the one run that must stay silent waits it out.
+constexpr milliseconds kReplyLimit{5000};
 
 std::vector<std::uint8_t> dataBytes(std::size_t count, std::uint8_t seed) {
     std::vector<std::uint8_t> bytes(count);

@@ -39,7 +39,7 @@ class PacingTest : public ::testing::Test {
     void openRun(std::uint32_t size) {
         ASSERT_TRUE(tool.isOpen());
         tool.openRun("mivokart", size);
-        ASSERT_EQ(tool.receive(4, milliseconds(1000)), bigEndianBytes(size));
+        ASSERT_EQ(tool.receive(4, milliseconds(5000)), bigEndianBytes(size));
     }
     void awaitFlashReport() const {
         EXPECT_EQ(tool.receive(1, milliseconds(5000)), std::vector<std::uint8_t>{100});

@@ -337,7 +337,10 @@ TEST_F(WineCliTest, FirmwareThatIsNoFileIsRefusedBeforeThePortOpens) {
 // A byte that arrives while the tool streams is not the flash report: a 100
 // must not end the run as a success, nor a byte above 100 fail a good one.
 TEST_F(WineCliTest, ByteDuringTheStreamDoesNotDecideTheFlashOutcome) {
-    const std::string file = windowsPath(writeFile("firmware.bin", sampleBytes(3000)));
+    // Long enough that the tool is still writing once the byte is in; the
+    // language pack is too.
+    const std::string file =
+        windowsPath(writeFile("firmware.bin", sampleBytes(testing::kStreamBeyondPtyBuffers)));
     const std::string timeout =
         "Write Chip Progress: Write Chip Progress Information Read Timeout !\n";
     struct Case {
