@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <sstream>
+#include <string_view>
 
 namespace otdr {
 namespace {
@@ -68,15 +70,65 @@ CLI::Validator notEmpty() {
         "TEXT");
 }
 
+namespace {
+
+bool allDigits(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) != 0;
+    });
+}
+
+bool isBlank(const std::string& text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
+}
+
+std::string notDecimal(const std::string& text) { return "'" + text + "' is not a decimal number"; }
+
+}  // namespace
+
 CLI::Validator decimalDigits() {
     return CLI::Validator(
-        [](const std::string& text) {
-            const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-                return std::isdigit(static_cast<unsigned char>(c)) != 0;
-            });
-            return digits ? std::string() : "'" + text + "' is not a decimal number";
+        [](const std::string& text) { return allDigits(text) ? std::string() : notDecimal(text); },
+        "NUMBER");
+}
+
+CLI::Validator decimalOneOf(std::vector<unsigned> allowed) {
+    std::string names;
+    for (const unsigned value : allowed) {
+        names += (names.empty() ? "" : ", ") + std::to_string(value);
+    }
+    return CLI::Validator(
+        [allowed, names](const std::string& text) {
+            if (!allDigits(text)) return notDecimal(text);
+            const bool known = std::any_of(allowed.begin(), allowed.end(),
+                                           [&](unsigned a) { return text == std::to_string(a); });
+            return known ? std::string() : "'" + text + "' is not one of " + names;
         },
         "NUMBER");
+}
+
+std::optional<std::string> emptyPortError(const std::vector<std::string>& arguments) {
+    constexpr std::string_view kPort = "--port";
+    for (std::size_t i = 0; i < arguments.size() && arguments[i] != "--"; ++i) {
+        const std::string& word = arguments[i];
+        std::string value;
+        if (word == kPort && i + 1 < arguments.size()) {
+            value = arguments[++i];
+        } else if (word.starts_with(std::string(kPort) + "=")) {
+            value = word.substr(kPort.size() + 1);
+        } else {
+            continue;
+        }
+        std::istringstream items(value + ",");
+        for (std::string item; std::getline(items, item, ',');) {
+            if (!isBlank(item)) continue;
+            return "--port: '" + value +
+                   "' holds no port name or an empty one; name each port, such as COM1 or "
+                   "/dev/ttyUSB0, or list them as COM1,COM2";
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace otdr

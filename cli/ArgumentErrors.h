@@ -16,7 +16,17 @@ std::optional<std::string> argumentError(const CLI::App& app,
 // A text that must name something: a file, a port, a version.
 CLI::Validator notEmpty();
 
-// A plain decimal number, so that "0x64" or "" are not taken for one.
+// A plain decimal number, so that "0x64", "abc" or "" are not taken for
+// one.
 CLI::Validator decimalDigits();
+
+// A plain decimal number that is one of `allowed`, written as it is
+// ("0100" is not taken for 100).
+CLI::Validator decimalOneOf(std::vector<unsigned> allowed);
+
+// A line for a --port whose value, or an item of whose list, is empty or
+// blank ("", " ", ",", "COM1,,COM2"); the parser would drop such an item
+// and take the next word for a port. Nothing when every port has a name.
+std::optional<std::string> emptyPortError(const std::vector<std::string>& arguments);
 
 }  // namespace otdr

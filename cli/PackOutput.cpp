@@ -1,5 +1,7 @@
 #include "PackOutput.h"
 
+#include <cstdio>
+
 #include "ReplaceFile.h"
 
 namespace otdr {
@@ -15,7 +17,11 @@ std::optional<std::string> writePackOutput(const std::string& output,
         if (writeStandardOutput(bytes, reason)) return std::nullopt;
         return "Cannot write to standard output: " + reason;
     }
-    if (replaceFile(output, bytes, reason)) return std::nullopt;
+    const auto tellWaiting = [&output] {
+        std::fprintf(stderr, "Waiting for a reader of %s ...\n", output.c_str());
+        std::fflush(stderr);
+    };
+    if (replaceFile(output, bytes, reason, tellWaiting)) return std::nullopt;
     return "Cannot write " + output + ": " + reason;
 }
 

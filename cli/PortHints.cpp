@@ -1,5 +1,6 @@
 #include "PortHints.h"
 
+#include "DeviceGroup.h"
 #include "PortNames.h"
 
 namespace otdr {
@@ -20,15 +21,26 @@ constexpr const char* kBusyAdvice =
 constexpr const char* kBusyAdvice = " is in use by another program; close it and try again.";
 #endif
 
+// Only a group that serial ports are given to is worth joining; one such as
+// root says that the device was never meant for users.
+std::string permissionHint(const std::string& port, const std::string& path) {
+    const std::optional<std::string> group = deviceGroupName(path);
+    if (group && (*group == "dialout" || *group == "uucp")) {
+        return "You may not use " + port + ". Join the " + *group + " group (sudo usermod -aG " +
+               *group + " $USER), then log out and in again.";
+    }
+    const std::string owner = group ? " (it belongs to the group " + *group + ")" : "";
+    return "You may not use " + port + owner +
+           ". Ask the machine's administrator for access to it.";
+}
+
 }  // namespace
 
 std::optional<std::string> portHint(OpenFailure failure, const std::string& portName) {
     const std::string port = describePort(portName);
     switch (failure) {
         case OpenFailure::PermissionDenied:
-            return "You may not use " + port +
-                   ". Join the dialout group (sudo usermod -aG dialout $USER), then log out "
-                   "and in again.";
+            return permissionHint(port, devicePathForPortName(portName).value_or(portName));
         case OpenFailure::Busy:
             return port + kBusyAdvice;
         case OpenFailure::NoUart:

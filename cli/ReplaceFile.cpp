@@ -100,9 +100,29 @@ class SignalsHeldBack {
     sigset_t previous_;
 };
 
+// A FIFO's open waits for a reader; it is tried without waiting first, so
+// that a wait is never silent.
+int openDirectly(const std::string& path, const std::function<void()>& waitingForReader) {
+    constexpr int kFlags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
+    const int fd = ::open(path.c_str(), kFlags | O_NONBLOCK);
+    if (fd < 0 && errno == ENXIO) {
+        if (waitingForReader) waitingForReader();
+        return ::open(path.c_str(), kFlags);
+    }
+    if (fd < 0) return fd;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
 bool writeDirectly(const std::string& path, std::span<const std::uint8_t> bytes,
-                   std::string& reason) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+                   std::string& reason, const std::function<void()>& waitingForReader) {
+    const int fd = openDirectly(path, waitingForReader);
     if (fd < 0) return fail(reason);
     return writeAndClose(fd, bytes, false, reason);
 }
@@ -159,8 +179,8 @@ bool isReadOnly(const struct stat& info) {
 
 }  // namespace
 
-bool replaceFile(const std::string& path, std::span<const std::uint8_t> bytes,
-                 std::string& reason) {
+bool replaceFile(const std::string& path, std::span<const std::uint8_t> bytes, std::string& reason,
+                 const std::function<void()>& waitingForReader) {
     if (path.empty()) return fail(reason, ENOENT);
     std::string target = path;
     bool named = true;
@@ -175,7 +195,9 @@ bool replaceFile(const std::string& path, std::span<const std::uint8_t> bytes,
         return renameIntoPlace(target, nullptr, bytes, reason);
     }
     if (S_ISDIR(info.st_mode)) return fail(reason, EISDIR);
-    if (!S_ISREG(info.st_mode) || !named) return writeDirectly(path, bytes, reason);
+    if (!S_ISREG(info.st_mode) || !named) {
+        return writeDirectly(path, bytes, reason, waitingForReader);
+    }
     // Root could write it, but a file made read-only is meant to stay as it is.
     if (isReadOnly(info)) return fail(reason, EACCES);
     if (::access(target.c_str(), W_OK) != 0) return fail(reason);

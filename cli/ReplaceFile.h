@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -17,7 +18,10 @@ namespace otdr {
 // - anything else (a device, a FIFO, a console) is written to directly and
 //   never renamed over.
 // False with the system's reason on failure, with no temporary file left.
-bool replaceFile(const std::string& path, std::span<const std::uint8_t> bytes, std::string& reason);
+// A FIFO that nobody reads yet is waited on, after `waitingForReader` has
+// been called so that the user can be told.
+bool replaceFile(const std::string& path, std::span<const std::uint8_t> bytes, std::string& reason,
+                 const std::function<void()>& waitingForReader = {});
 
 // Writes the bytes to standard output, every write and the close checked.
 bool writeStandardOutput(std::span<const std::uint8_t> bytes, std::string& reason);

@@ -143,8 +143,9 @@ bool inspect(const std::wstring& path, Existing& existing, std::string& reason) 
 
 }  // namespace
 
-bool replaceFile(const std::string& path, std::span<const std::uint8_t> bytes,
-                 std::string& reason) {
+// A pipe's open never waits on Windows: there is nothing to announce.
+bool replaceFile(const std::string& path, std::span<const std::uint8_t> bytes, std::string& reason,
+                 const std::function<void()>&) {
     if (path.empty()) return fail(reason, ERROR_PATH_NOT_FOUND);
     const std::filesystem::path target = pathFromUtf8(path);
     if (isDeviceName(target)) return writeDirectly(target.native(), bytes, reason);

@@ -17,6 +17,7 @@
 #include "PortNames.h"
 #include "PortRuns.h"
 #include "TerminalHost.h"
+#include "TraceTarget.h"
 
 namespace otdr {
 namespace {
@@ -34,29 +35,51 @@ OpenFailure runOnPort(WorkerHost& host, const Loaded&... loaded) {
     return driver->lastOpenFailure();
 }
 
+// Sends bytes read before the run instead of reading the file itself.
+PortRun sending(const FirmwareBytes& bytes) {
+    return [bytes](WorkerHost& host) { return runOnPort<FirmwareWorker>(host, bytes); };
+}
+
 int runUpgrade(TerminalHost::Choices choices, const PortRun& run, const RunRequest& request) {
     TerminalHost host(std::move(choices), stdout, stderr, standardErrorIsTerminal());
     const auto diagnosed = DiagnosedRun::start(request, host, stderr);
     if (!diagnosed) return kExitFailure;
+    std::vector<std::string> hints;
     // The worker's own message about the port has been shown last.
-    if (const auto hint = portHint(run(diagnosed->host()), host.selectedPortName())) {
-        std::fprintf(stderr, "Hint: %s\n", hint->c_str());
+    if (auto hint = portHint(run(diagnosed->host()), host.selectedPortName())) {
+        hints.push_back(std::move(*hint));
     }
-    if (const auto hint = host.succeeded() ? std::nullopt : firmwareFileHint(host.firmwarePath())) {
-        std::fprintf(stderr, "Hint: %s\n", hint->c_str());
+    if (auto hint = host.succeeded() ? std::nullopt : firmwareFileHint(host.firmwarePath())) {
+        hints.push_back(std::move(*hint));
     }
-    return diagnosed->finish(host.succeeded() ? kExitSuccess : kExitFailure);
+    return diagnosed->finish(host.succeeded() ? kExitSuccess : kExitFailure, hints);
 }
 
-// One port runs as it always has, with its hint and trace. Several are
-// checked before any opens, and the firmware file is read once for all of
-// them; a trace is of one port's run only.
+// One port, with its hints and trace. The firmware is read whole before the
+// trace is opened for writing, so that nothing the run writes can change
+// what it sends; a file that cannot be read is left to the run, whose
+// message then goes to the trace too.
+int upgradeOnePort(const std::string& port, TerminalHost::Choices choices, PortRun run,
+                   RunRequest request) {
+    if (!request.tracePath.empty()) {
+        if (const auto refusal = refuseTraceTarget(request.tracePath, port, choices.firmwarePath)) {
+            std::fprintf(stderr, "%s\n", refusal->c_str());
+            return kExitUsage;
+        }
+    }
+    choices.portName = port;
+    if (!choices.firmwarePath.empty()) {
+        request.firmware = readFirmwareBytes(choices.firmwarePath);
+        if (request.firmware) run = sending(request.firmware);
+    }
+    return runUpgrade(std::move(choices), run, request);
+}
+
+// Several ports are checked before any opens, and the firmware file is
+// read once for all of them; a trace is of one port's run only.
 int upgrade(const std::vector<std::string>& ports, TerminalHost::Choices choices,
             const PortRun& run, const RunRequest& request) {
-    if (ports.size() == 1) {
-        choices.portName = ports[0];
-        return runUpgrade(std::move(choices), run, request);
-    }
+    if (ports.size() == 1) return upgradeOnePort(ports[0], std::move(choices), run, request);
     if (!request.tracePath.empty()) {
         std::fprintf(stderr, "--trace takes one --port; run once per port to trace each.\n");
         return kExitUsage;
@@ -74,8 +97,7 @@ int upgrade(const std::vector<std::string>& ports, TerminalHost::Choices choices
         }
         return kExitFailure;
     }
-    return runOnPorts(ports, choices,
-                      [bytes](WorkerHost& host) { return runOnPort<FirmwareWorker>(host, bytes); });
+    return runOnPorts(ports, choices, sending(bytes));
 }
 
 int writePack(int position, std::uint32_t version, const std::string& output) {
@@ -126,6 +148,16 @@ CLI::Option* addLanguageOption(CLI::App* command, int& position) {
         ->required();
 }
 
+// One port's run only, to a file: "-" is refused, as the trace would mix
+// with the messages on standard error.
+void addTraceOption(CLI::App* command, std::string& trace) {
+    command
+        ->add_option("--trace", trace,
+                     "Log every call and byte of the run to this file (a file, never - or the "
+                     "port or firmware file; with one --port)")
+        ->check(notEmpty());
+}
+
 // CLI11 reports a word it does not know as a missing subcommand.
 std::optional<std::string> unknownSubcommand(const CLI::App& app) {
     if (!app.get_subcommands().empty()) return std::nullopt;
@@ -166,7 +198,7 @@ int main(int argc, char** argv) {
     firmware->add_option("FILE", file, "The firmware file (*.bin)")
         ->required()
         ->check(otdr::notEmpty());
-    firmware->add_option("--trace", trace, "Log every call and byte of the run to this file");
+    otdr::addTraceOption(firmware, trace);
 
     auto* languageCommand =
         app.add_subcommand("language", "Send a language pack to the instrument.");
@@ -175,16 +207,14 @@ int main(int argc, char** argv) {
         ->delimiter(',')
         ->allow_extra_args(false);
     otdr::addLanguageOption(languageCommand, language);
-    languageCommand->add_option("--trace", trace,
-                                "Log every call and byte of the run to this file");
+    otdr::addTraceOption(languageCommand, trace);
     languageCommand->footer(otdr::languageHelp());
 
     auto* pack = app.add_subcommand(
         "pack", "Write the language pack an upgrade would send, for support and inspection.");
     otdr::addLanguageOption(pack, language);
     pack->add_option("--pack-version", version, "The instrument's pack version")
-        ->check(otdr::decimalDigits())
-        ->check(CLI::IsMember({100, 101, 102}))
+        ->check(otdr::decimalOneOf({100, 101, 102}))
         ->required();
     pack->add_option("--output", output,
                      "The file to write (65,536 bytes), or - for standard output")
@@ -201,8 +231,13 @@ int main(int argc, char** argv) {
     loopback->add_option("--port", loopbackPort, "COM1..COM4 or a device path")->required();
     loopback->add_option("--bytes", loopbackBytes, "Pseudo-random bytes after the 256 values")
         ->capture_default_str()
+        ->check(otdr::decimalDigits())
         ->check(CLI::Range(std::size_t{0}, otdr::kLoopbackMaxRandomBytes));
 
+    if (const auto problem = otdr::emptyPortError({argv + 1, argv + argc})) {
+        std::fprintf(stderr, "%s\nRun with --help for more information.\n", problem->c_str());
+        return otdr::kExitUsage;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {
@@ -229,11 +264,11 @@ int main(int argc, char** argv) {
     const std::string commandLine = otdr::commandLineOf(argc, argv);
     if (firmware->parsed()) {
         return otdr::upgrade(portNames, {"", file, -1}, otdr::runOnPort<otdr::FirmwareWorker>,
-                             {otdr::UpgradeKind::Firmware, commandLine, trace});
+                             {otdr::UpgradeKind::Firmware, commandLine, trace, nullptr});
     }
     if (languageCommand->parsed()) {
         return otdr::upgrade(portNames, {"", "", language}, otdr::runOnPort<otdr::LanguageWorker>,
-                             {otdr::UpgradeKind::Language, commandLine, trace});
+                             {otdr::UpgradeKind::Language, commandLine, trace, nullptr});
     }
     if (pack->parsed()) return otdr::writePack(language, version, output);
     if (ports->parsed()) return otdr::listPorts();

@@ -154,19 +154,30 @@ void FirmwareRun::execute() {
 
 }  // namespace
 
+namespace {
+
+FirmwareLoad readBytes(const std::string& path, FirmwareBytes& bytes) {
+    std::vector<std::uint8_t> contents;
+    const FirmwareLoad load = loadFirmwareFile(path, contents);
+    if (load != FirmwareLoad::Ok) return load;
+    // An instrument that erases before it writes would be left with nothing.
+    if (contents.empty()) return FirmwareLoad::ReadFailed;
+    bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(contents));
+    return FirmwareLoad::Ok;
+}
+
+}  // namespace
+
 FirmwareBytes loadChosenFirmware(WorkerHost& host) {
     const std::string path = host.firmwarePath();
     if (path.empty()) {
         host.showMessage(kNoFileText, kNoFileCaption);
         return nullptr;
     }
-    std::vector<std::uint8_t> contents;
-    switch (loadFirmwareFile(path, contents)) {
+    FirmwareBytes bytes;
+    switch (readBytes(path, bytes)) {
         case FirmwareLoad::Ok:
-            // An instrument that erases before it writes would be left
-            // with nothing.
-            if (contents.empty()) break;
-            return std::make_shared<const std::vector<std::uint8_t>>(std::move(contents));
+            return bytes;
         case FirmwareLoad::TooLarge:
             host.showMessage(kFileTooLargeText, kErrorCaption);
             return nullptr;
@@ -176,6 +187,12 @@ FirmwareBytes loadChosenFirmware(WorkerHost& host) {
     }
     host.showMessage(kFileReadText, kErrorCaption);
     return nullptr;
+}
+
+FirmwareBytes readFirmwareBytes(const std::string& path) {
+    FirmwareBytes bytes;
+    readBytes(path, bytes);
+    return bytes;
 }
 
 int FirmwareWorker::run() {

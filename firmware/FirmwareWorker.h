@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "SerialDriver.h"
@@ -36,5 +37,9 @@ class FirmwareWorker {
 // The file steps of a run on their own: reads the file the host names, or
 // tells the user why it cannot, with the run's own messages. Null then.
 FirmwareBytes loadChosenFirmware(WorkerHost& host);
+
+// The bytes a run would send from the file at `path`, read without a word;
+// null where a run would refuse the file.
+FirmwareBytes readFirmwareBytes(const std::string& path);
 
 }  // namespace otdr

@@ -9,6 +9,8 @@
 namespace otdr {
 namespace {
 
+constexpr const char* kDeviceFolder = "/dev/";
+
 bool equalIgnoringCase(const std::string& a, const std::string& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         return std::toupper(static_cast<unsigned char>(x)) ==
@@ -31,6 +33,14 @@ std::optional<std::string> devicePathForPortName(const std::string& name) {
         return "/dev/ttyS" + std::to_string(position);
     }
     if (name.empty()) return std::nullopt;
+    // "ttyUSB0" names the device, as ports and the run board show it, unless
+    // the current folder holds a file of that name.
+    struct stat info {};
+    const std::string device = kDeviceFolder + name;
+    if (name.find('/') == std::string::npos && ::stat(name.c_str(), &info) != 0 &&
+        ::stat(device.c_str(), &info) == 0) {
+        return device;
+    }
     return name;
 }
 

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "FirmwareFile.h"
 #include "Handshake.h"
 #include "LanguageCatalogue.h"
 #include "LanguageReply.h"
@@ -11,23 +10,44 @@
 
 namespace otdr {
 
+namespace {
+
+void refuseTrace(std::FILE* err, const std::string& path, const std::string& reason) {
+    std::fprintf(err, "Error: Cannot write trace %s: %s\n", path.c_str(), reason.c_str());
+}
+
+}  // namespace
+
 std::unique_ptr<DiagnosedRun> DiagnosedRun::start(const RunRequest& request, WorkerHost& host,
                                                   std::FILE* err) {
     std::unique_ptr<TraceFile> trace;
     if (!request.tracePath.empty()) {
-        trace = TraceFile::create(request.tracePath);
+        std::string reason;
+        trace = TraceFile::create(request.tracePath, reason);
         if (!trace) {
-            std::fprintf(err, "Error: Cannot write trace %s\n", request.tracePath.c_str());
+            refuseTrace(err, request.tracePath, reason);
             return nullptr;
         }
     }
-    auto run = std::make_unique<DiagnosedRun>(std::move(trace), host, err);
-    if (run->watch_.tracing()) run->writeHeader(request);
+    auto run = std::make_unique<DiagnosedRun>(std::move(trace), host, err, request);
+    if (!run->watch_.tracing()) return run;
+    run->writeHeader(request);
+    // A place that takes nothing (a full disk, /dev/full) is refused while
+    // the port is still untouched.
+    if (const std::string failure = run->watch_.traceFailure(); !failure.empty()) {
+        refuseTrace(err, request.tracePath, failure);
+        return nullptr;
+    }
     return run;
 }
 
-DiagnosedRun::DiagnosedRun(std::unique_ptr<TraceFile> trace, WorkerHost& host, std::FILE* err)
-    : inner_(host), err_(err), watch_(std::move(trace)), host_(host, watch_) {}
+DiagnosedRun::DiagnosedRun(std::unique_ptr<TraceFile> trace, WorkerHost& host, std::FILE* err,
+                           const RunRequest& request)
+    : inner_(host),
+      err_(err),
+      tracePath_(request.tracePath),
+      watch_(std::move(trace)),
+      host_(host, watch_) {}
 
 SerialDriver& DiagnosedRun::driverFor(WorkerHost& host, SerialDriver& platform) {
     auto* traced = dynamic_cast<TracingHost*>(&host);
@@ -40,7 +60,7 @@ void DiagnosedRun::writeHeader(const RunRequest& request) {
     const std::string port = inner_.selectedPortName();
     watch_.note("port: " + port + " -> " + devicePathForPortName(port).value_or("(no device)"));
     if (request.kind == UpgradeKind::Firmware) {
-        noteFirmwareFile();
+        noteFirmwareFile(request.firmware);
     } else {
         noteLanguagePair();
         watch_.onAnswer = [this](std::span<const std::uint8_t> answer) {
@@ -49,15 +69,16 @@ void DiagnosedRun::writeHeader(const RunRequest& request) {
     }
 }
 
-void DiagnosedRun::noteFirmwareFile() {
+// The sum is of the bytes the run sends, read once before the trace was
+// opened: a second read could see another file.
+void DiagnosedRun::noteFirmwareFile(const FirmwareBytes& firmware) {
     const std::string path = inner_.firmwarePath();
-    std::vector<std::uint8_t> contents;
-    if (loadFirmwareFile(path, contents) != FirmwareLoad::Ok) {
+    if (!firmware) {
         watch_.note("firmware file: " + path + ", cannot be read");
         return;
     }
-    watch_.notef("firmware file: %s, %zu bytes, SHA-256 %s", path.c_str(), contents.size(),
-                 Sha256::hex(contents).c_str());
+    watch_.notef("firmware file: %s, %zu bytes, SHA-256 %s", path.c_str(), firmware->size(),
+                 Sha256::hex(*firmware).c_str());
 }
 
 void DiagnosedRun::noteLanguagePair() {
@@ -88,13 +109,14 @@ void DiagnosedRun::noteLanguageAnswer(std::span<const std::uint8_t> answer) {
                  Sha256::hex(image.bytes()).c_str());
 }
 
-int DiagnosedRun::finish(int exitCode) {
+int DiagnosedRun::finish(int exitCode, const std::vector<std::string>& hints) {
     watch_.endStream();
     const LineFacts& facts = watch_.facts;
-    if (const auto hint = protocolHint(facts, inner_.selectedPortName())) {
-        std::fprintf(err_, "Hint: %s\n", hint->c_str());
-        std::fflush(err_);
-        watch_.note("hint: " + *hint);
+    std::vector<std::string> all = hints;
+    if (const auto hint = protocolHint(facts, inner_.selectedPortName())) all.push_back(*hint);
+    for (const std::string& hint : all) {
+        std::fprintf(err_, "Hint: %s\n", hint.c_str());
+        watch_.note("hint: " + hint);
     }
     if (facts.caption.empty()) {
         watch_.note("outcome: " + facts.lastStatus);
@@ -102,6 +124,13 @@ int DiagnosedRun::finish(int exitCode) {
         watch_.note("outcome: " + facts.caption + ": " + facts.text);
     }
     watch_.notef("exit code %d", exitCode);
+    // The instrument matters more than the record: a trace that misses
+    // lines is told, but the exit code stays the run's.
+    if (const std::string failure = watch_.closeTrace(); !failure.empty()) {
+        std::fprintf(err_, "Warning: trace %s incomplete: %s\n", tracePath_.c_str(),
+                     failure.c_str());
+    }
+    std::fflush(err_);
     return exitCode;
 }
 

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "FirmwareWorker.h"
 #include "RunWatch.h"
 #include "SerialDriver.h"
 #include "TracingHost.h"
@@ -19,6 +21,9 @@ struct RunRequest {
     std::string commandLine;
     // Empty for no trace.
     std::string tracePath;
+    // The firmware as read before anything was opened for writing: the
+    // bytes the run sends. Null when they could not be read.
+    FirmwareBytes firmware;
 };
 
 // One upgrade run seen from the outside: the worker runs against host() and
@@ -27,8 +32,8 @@ struct RunRequest {
 // to a trace file.
 class DiagnosedRun {
   public:
-    // Null, after telling `err`, when the trace cannot be written; nothing
-    // has touched the port then.
+    // Null, after telling `err`, when the trace cannot be opened or its
+    // first lines cannot be written; nothing has touched the port then.
     static std::unique_ptr<DiagnosedRun> start(const RunRequest& request, WorkerHost& host,
                                                std::FILE* err);
 
@@ -39,20 +44,23 @@ class DiagnosedRun {
     // run when host is a diagnosed run's, else the platform's as it is.
     static SerialDriver& driverFor(WorkerHost& host, SerialDriver& platform);
 
-    // After the worker: the hint on `err` if there is one, the outcome in
-    // the trace. Returns exitCode.
-    int finish(int exitCode);
+    // After the worker: `hints` and the protocol's hint, if there is one,
+    // on `err` and in the trace, then the outcome in the trace; a trace
+    // that misses lines is told on `err` last. Returns exitCode.
+    int finish(int exitCode, const std::vector<std::string>& hints);
 
-    DiagnosedRun(std::unique_ptr<TraceFile> trace, WorkerHost& host, std::FILE* err);
+    DiagnosedRun(std::unique_ptr<TraceFile> trace, WorkerHost& host, std::FILE* err,
+                 const RunRequest& request);
 
   private:
     void writeHeader(const RunRequest& request);
-    void noteFirmwareFile();
+    void noteFirmwareFile(const FirmwareBytes& firmware);
     void noteLanguagePair();
     void noteLanguageAnswer(std::span<const std::uint8_t> answer);
 
     WorkerHost& inner_;
     std::FILE* err_;
+    std::string tracePath_;
     RunWatch watch_;
     TracingHost host_;
 };

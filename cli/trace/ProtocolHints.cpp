@@ -25,7 +25,11 @@ std::string silentHint(const std::string& portName) {
 }
 
 std::string flashHint(const LineFacts& facts) {
-    if (facts.progressReadFailed) return kPortFault;
+    if (facts.progressReadFailed) {
+        return "The port itself reported an error while the instrument programmed its flash: the "
+               "adapter was unplugged or has failed. Do not switch the instrument off; plug the "
+               "adapter in again and run the upgrade again.";
+    }
     const std::string sent = "The instrument accepted the size and all " +
                              count(facts.streamSent, "byte") + " went out, ";
     if (facts.progressTimedOut) {
@@ -52,6 +56,18 @@ std::optional<std::string> answerHint(const LineFacts& facts, const std::string&
     const bool sizeEchoed =
         answer.size() >= 4 && facts.announced.size() == 4 &&
         std::equal(facts.announced.begin(), facts.announced.end(), answer.begin());
+    // Whatever came matches the start of the answer due.
+    const std::size_t compared = std::min(answer.size(), facts.announced.size());
+    const bool startsRight =
+        compared > 0 &&
+        std::equal(answer.begin(), answer.begin() + static_cast<std::ptrdiff_t>(compared),
+                   facts.announced.begin());
+    if (startsRight && answer.size() < facts.answerAsked) {
+        return "The instrument began the answer due, but the reply was cut short (" +
+               std::to_string(answer.size()) + " of " + count(facts.answerAsked, "byte") +
+               "): the line dropped bytes or the instrument stopped answering. Check that the "
+               "cable sits firmly, then run the upgrade again.";
+    }
     if (answer.size() >= 4 && facts.announced.size() == 4 &&
         bigEndian32(answer.data()) == 0xFFFFFFFFu) {
         return "The instrument answered ff ff ff ff: it refuses to take " +

@@ -60,6 +60,10 @@ class RunWatch {
     void note(const std::string& text) {
         if (trace_) trace_->line(text);
     }
+    // Why the trace misses lines so far; empty while it is whole.
+    std::string traceFailure() const { return trace_ ? trace_->failure() : std::string(); }
+    // Ends the trace; why it is incomplete, empty when it is whole.
+    std::string closeTrace() { return trace_ ? trace_->close() : std::string(); }
     // printf-style; the text may be of any length.
     OTDR_PRINTF_LIKE(2, 3) void notef(const char* pattern, ...);
 

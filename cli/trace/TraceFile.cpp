@@ -1,12 +1,15 @@
 #include "TraceFile.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "TraceFileOpen.h"
 #include "TraceInterrupt.h"
 
 namespace otdr {
 
-std::unique_ptr<TraceFile> TraceFile::create(const std::string& path) {
-    std::FILE* file = openReplacing(path);
+std::unique_ptr<TraceFile> TraceFile::create(const std::string& path, std::string& reason) {
+    std::FILE* file = openReplacing(path, reason);
     if (!file) return nullptr;
     std::setvbuf(file, nullptr, _IONBF, 0);
     const auto start = std::chrono::steady_clock::now();
@@ -18,23 +21,59 @@ std::unique_ptr<TraceFile> TraceFile::create(const std::string& path) {
 
 TraceFile::TraceFile(std::FILE* file, int slot) : file_(file), slot_(slot) {}
 
-TraceFile::~TraceFile() {
-    unwatchTrace(slot_);
-    std::fclose(file_);
-}
+TraceFile::~TraceFile() { close(); }
 
 double TraceFile::elapsedMs() const {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_)
         .count();
 }
 
-void TraceFile::line(std::string_view text) {
+namespace {
+
+std::string stampedLine(double ms, std::string_view text) {
     char stamp[32];
-    const int length = std::snprintf(stamp, sizeof stamp, "%10.3f ", elapsedMs());
+    const int length = std::snprintf(stamp, sizeof stamp, "%10.3f ", ms);
     std::string whole(stamp, static_cast<std::size_t>(length));
     whole.append(text);
     whole.push_back('\n');
-    std::fwrite(whole.data(), 1, whole.size(), file_);
+    return whole;
+}
+
+}  // namespace
+
+bool TraceFile::write(const std::string& whole) {
+    errno = 0;
+    const std::size_t written = std::fwrite(whole.data(), 1, whole.size(), file_);
+    if (written == whole.size()) return true;
+    failure_ = errno != 0 ? std::strerror(errno) : "the write was cut short";
+    lineCut_ = written > 0;
+    return false;
+}
+
+// After a failure nothing more is written until the end: a full disk that
+// frees a little would otherwise leave a trace with holes that look whole.
+void TraceFile::line(std::string_view text) {
+    if (!file_ || !failure_.empty()) return;
+    write(stampedLine(elapsedMs(), text));
+}
+
+std::string TraceFile::close() {
+    if (!file_) return failure_;
+    if (!failure_.empty()) {
+        std::clearerr(file_);
+        const std::string first = failure_;
+        std::string closing = lineCut_ ? "\n" : "";
+        closing += stampedLine(elapsedMs(), "trace incomplete: a write failed (" + first +
+                                                "); the lines after it are missing");
+        write(closing);
+        failure_ = first;
+    }
+    unwatchTrace(slot_);
+    errno = 0;
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (!closed && failure_.empty()) failure_ = std::strerror(errno);
+    return failure_;
 }
 
 }  // namespace otdr

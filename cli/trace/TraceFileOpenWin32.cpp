@@ -1,4 +1,6 @@
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "TraceFileOpen.h"
@@ -8,10 +10,15 @@ namespace otdr {
 
 // The C library's fopen takes the system code page; Windows names files in
 // UTF-16.
-std::FILE* openReplacing(const std::string& path) {
+std::FILE* openReplacing(const std::string& path, std::string& reason) {
     const std::optional<std::wstring> wide = exactUtf16(path);
-    if (path.empty() || !wide) return nullptr;
-    return ::_wfopen(wide->c_str(), L"wb");
+    if (path.empty() || !wide) {
+        reason = "the name is not valid UTF-8";
+        return nullptr;
+    }
+    std::FILE* file = ::_wfopen(wide->c_str(), L"wb");
+    if (!file) reason = std::strerror(errno);
+    return file;
 }
 
 }  // namespace otdr

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,14 +52,18 @@ inline std::function<void(pid_t)> signalAfter(milliseconds delay, int signal = S
     };
 }
 
+// Tests run in parallel processes; each keeps to files of its own. While
+// the program runs, a test may read what it has said so far from these.
+inline std::string cliOutputPath(const char* stream) {
+    return ::testing::TempDir() + "cli-" + std::to_string(::getpid()) + "-" + stream + ".txt";
+}
+
 // Runs the command-line program with standard output and error on files
 // (so no progress bar). A program ended by a signal gets the shell's exit
 // code, 128 + the signal.
 inline Outcome runCli(const std::vector<std::string>& args, const Launch& launch = {}) {
-    // Tests run in parallel processes; each keeps to files of its own.
-    const std::string prefix = ::testing::TempDir() + "cli-" + std::to_string(::getpid());
-    const std::string outPath = prefix + "-out.txt";
-    const std::string errPath = prefix + "-err.txt";
+    const std::string outPath = cliOutputPath("out");
+    const std::string errPath = cliOutputPath("err");
     // Closes as the program starts, so the test knows when it runs.
     int started[2];
     if (::pipe2(started, O_CLOEXEC) != 0) return {};
@@ -93,6 +98,32 @@ inline Outcome runCli(const std::vector<std::string>& args, const Launch& launch
     return outcome;
 }
 
+// As on a full disk: writes stop after 1,000 bytes with an error.
+inline void fileSizeLimitOf1000Bytes() {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1000, 1000};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// Ends with SIGKILL a program that has not ended by itself within `limit`,
+// so that a hang fails the test (exit code 137) instead of stalling it.
+inline std::function<void(pid_t)> killedAfter(std::chrono::seconds limit) {
+    return [=](pid_t program) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        siginfo_t info{};
+        while (std::chrono::steady_clock::now() < deadline) {
+            info.si_pid = 0;
+            if (::waitid(P_PID, static_cast<id_t>(program), &info, WEXITED | WNOHANG | WNOWAIT) ==
+                    0 &&
+                info.si_pid == program) {
+                return;
+            }
+            std::this_thread::sleep_for(milliseconds(10));
+        }
+        ::kill(program, SIGKILL);
+    };
+}
+
 // What a tty that another program still holds open keeps after the tool has
 // gone: its exclusive flag and its input queue.
 struct TtyState {
@@ -108,6 +139,18 @@ inline TtyState ttyState(const std::string& path) {
     ::ioctl(fd, FIONREAD, &state.pendingInput);
     ::close(fd);
     return state;
+}
+
+// Waits until `count` bytes that the instrument sent wait unread on the
+// tool's side of the line; the kernel hands them over on a thread of its
+// own. False after 10 s without.
+inline bool awaitPendingInput(const std::string& path, int count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ttyState(path).pendingInput < count) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(milliseconds(1));
+    }
+    return true;
 }
 
 // The instrument has begun to receive the data stream of its first run.

@@ -1,8 +1,8 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,13 +40,6 @@ void outputsToPipesNobodyReads() {
     ::close(unread[0]);
     ::dup2(unread[1], STDOUT_FILENO);
     ::dup2(unread[1], STDERR_FILENO);
-}
-
-// As on a full disk: writes stop after 1,000 bytes with an error.
-void fileSizeLimitOf1000Bytes() {
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{1000, 1000};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 // A Ctrl+C that comes before the program could do anything: it waits,
@@ -132,6 +125,30 @@ TEST_F(CliTest, PortThatCannotBeOpenedGetsOneHintAfterTheMessage) {
     EXPECT_TRUE(instrument.received().empty());
 }
 
+// dialout is named only for a device of that group: joining it gains
+// nothing for a device of root's.
+TEST(PortHints, PermissionNamesTheDevicesOwnGroup) {
+    const std::string device = ::testing::TempDir() + "hint-device-" + std::to_string(::getpid());
+    std::ofstream(device) << "";
+    const auto hintFor = [&](const char* group) {
+        const ::group* entry = ::getgrnam(group);
+        if (!entry || ::chown(device.c_str(), static_cast<uid_t>(-1), entry->gr_gid) != 0) {
+            return std::optional<std::string>();
+        }
+        return portHint(OpenFailure::PermissionDenied, device);
+    };
+    const auto root = hintFor("root");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->find("dialout"), std::string::npos) << *root;
+    EXPECT_NE(root->find("belongs to the group root"), std::string::npos) << *root;
+    if (const auto dialout = hintFor("dialout")) {
+        EXPECT_NE(dialout->find("Join the dialout group (sudo usermod -aG dialout $USER)"),
+                  std::string::npos)
+            << *dialout;
+    }
+    std::filesystem::remove(device);
+}
+
 TEST(PortHints, NameTheWayOut) {
     struct Case {
         OpenFailure failure;
@@ -139,7 +156,7 @@ TEST(PortHints, NameTheWayOut) {
         std::vector<std::string> mentions;
     };
     const Case cases[] = {
-        {OpenFailure::PermissionDenied, "/dev/ttyUSB0", {"/dev/ttyUSB0", "dialout", "usermod"}},
+        {OpenFailure::PermissionDenied, "/dev/ttyUSB0", {"You may not use /dev/ttyUSB0"}},
         {OpenFailure::Busy, "/dev/ttyUSB0", {"in use by another program", "ModemManager"}},
         {OpenFailure::NoUart, "COM1", {"COM1 (/dev/ttyS0)", "no serial port", "--port"}},
         {OpenFailure::Missing, "/dev/ttyACM3", {"/dev/ttyACM3 does not exist", "ports"}},
@@ -177,7 +194,7 @@ TEST_F(CliTest, ClosedOutputsNeverEndAnUpgrade) {
 TEST_F(CliTest, InputLeftFromAnEarlierRunIsNotTakenForTheAnswer) {
     sim::SimulatedInstrument instrument;
     instrument.inject({0xFF, 0xFF, 0xFF, 0xFF, 0x64});
-    std::this_thread::sleep_for(milliseconds(20));
+    ASSERT_TRUE(awaitPendingInput(instrument.devicePath(), 5));
     const Outcome outcome = runCli({"firmware", "--port", instrument.devicePath(), firmware_});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
 }
@@ -195,6 +212,10 @@ TEST_F(CliTest, ByteArrivingDuringTheStreamDoesNotDecideTheFlashOutcome) {
     };
     const std::string timeout =
         "Write Chip Progress: Write Chip Progress Information Read Timeout !\n";
+    // Long enough that the tool is still writing once the byte is in; the
+    // language pack is too.
+    std::ofstream(firmware_, std::ios::binary)
+        << std::string(testing::kStreamBeyondPtyBuffers, '\x5A');
     const Case cases[] = {
         {"firmware: stray 100, then 5 and silence",
          {"firmware", firmware_},
@@ -260,7 +281,8 @@ TEST_F(CliTest, EveryWayOfEndingARunLeavesThePortFree) {
                                            // Sent while the tool is still writing, so nobody reads
                                            // it.
                                            instrument.inject({0x32, 0x33, 0x34});
-                                           std::this_thread::sleep_for(milliseconds(100));
+                                           EXPECT_TRUE(
+                                               awaitPendingInput(instrument.devicePath(), 3));
                                            threads = threadsOf(program);
                                            ::kill(program, c.signal);
                                        }});
@@ -422,6 +444,26 @@ TEST_F(PackOutputTest, FifoIsWrittenToAndNeverReplaced) {
     EXPECT_EQ(entries(folder_), std::vector<std::string>{"reader"});
 }
 
+// A pack to a FIFO waits for a reader, and says so instead of hanging
+// without a word.
+TEST_F(PackOutputTest, FifoWithoutAReaderIsWaitedOnAloud) {
+    const std::string fifo = path("reader");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    const auto readOnceToldOf = [&](pid_t) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (slurp(cliOutputPath("err")).find("Waiting for a reader") == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(milliseconds(10));
+        }
+        received = slurp(fifo);
+    };
+    const Outcome outcome = pack(fifo, {.whileRunning = readOnceToldOf});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "Waiting for a reader of " + fifo + " ...\n");
+    EXPECT_EQ(received, pack_);
+}
+
 // The reader takes a little and goes away: the failed write is reported
 // with its reason, not taken for a finished pack.
 TEST_F(PackOutputTest, DeviceThatStopsTakingBytesFailsTheRun) {
@@ -562,6 +604,9 @@ TEST_F(CliTest, UsageErrorsExitTwo) {
         std::vector<std::string> args;
         std::string firstLine;
     };
+    const std::string kNoPortName =
+        " holds no port name or an empty one; name each port, such as COM1 or /dev/ttyUSB0, or "
+        "list them as COM1,COM2";
     const Case cases[] = {
         {{"pack", "--language", "es", "--output", "p.bin", "--pack-version", ""}, ""},
         {{"pack", "--language", "es", "--output", "p.bin", "--pack-version", "0x64"}, ""},
@@ -572,6 +617,18 @@ TEST_F(CliTest, UsageErrorsExitTwo) {
         {{"firmware", "--bogus=1", "--port", "COM1", firmware_}, "Unknown option: --bogus"},
         {{"--port", "COM1", "firmware", firmware_},
          "Option --port goes after the subcommand, as in: otdr-upgrade-cli firmware --port ..."},
+        {{"pack", "--language", "es", "--output", "p.bin", "--pack-version",
+          "99999999999999999999"},
+         "--pack-version: '99999999999999999999' is not one of 100, 101, 102"},
+        {{"pack", "--language", "es", "--output", "p.bin", "--pack-version", "0100"},
+         "--pack-version: '0100' is not one of 100, 101, 102"},
+        {{"loopback", "--port", "COM1", "--bytes", "abc"},
+         "--bytes: 'abc' is not a decimal number"},
+        {{"firmware", "--port", ",", firmware_}, "--port: ','" + kNoPortName},
+        {{"firmware", "--port", "", firmware_}, "--port: ''" + kNoPortName},
+        {{"language", "--port= ", "--language", "es"}, "--port: ' '" + kNoPortName},
+        {{"firmware", "--port", "COM1,,COM2", firmware_}, "--port: 'COM1,,COM2'" + kNoPortName},
+        {{"loopback", "--port", " "}, "--port: ' '" + kNoPortName},
     };
     for (const Case& c : cases) {
         const Outcome outcome = runCli(c.args);

@@ -1,11 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <regex>
+#include <thread>
 
 #include "CliRunner.h"
 #include "LanguageCatalogue.h"
 #include "PosixSerialDriver.h"
 #include "ProtocolHints.h"
+#include "PtyPair.h"
 #include "Sha256.h"
 #include "SimulatedInstrument.h"
 
@@ -13,6 +18,7 @@ namespace otdr {
 namespace {
 
 using std::chrono::milliseconds;
+using std::chrono::seconds;
 
 // The trace with each line's time taken off and every duration and rate
 // replaced by #, after checking that each line has a time and that the
@@ -271,31 +277,167 @@ TEST_F(TraceTest, BytesThatCameDuringTheStreamAreCountedWhenThrownAway) {
     sim::Script noisy;
     noisy.noiseDuringStream = {0x64, 0x13, 0x64};
     sim::SimulatedInstrument instrument(noisy);
+    // Long enough that the tool is still writing once the noise is in.
+    const std::size_t size = testing::kStreamBeyondPtyBuffers;
+    std::ofstream(firmware_, std::ios::binary) << std::string(size, '\x5A');
     ASSERT_EQ(firmwareRun(instrument).exitCode, 0);
     const std::string trace = withoutTimes(slurp(trace_));
+    const std::string total = std::to_string(size);
     EXPECT_NE(trace.find("purge input: 3 bytes discarded\ndrain output: all sent in # ms\n"
-                         "stream end: 9000 of 9000"),
+                         "stream end: " +
+                         total + " of " + total),
               std::string::npos)
         << trace;
 }
 
+// Nothing came to the instrument and nothing holds its port.
+void expectPortUntouched(const sim::SimulatedInstrument& instrument) {
+    EXPECT_TRUE(instrument.received().empty());
+    PosixSerialDriver driver;
+    EXPECT_TRUE(driver.open(instrument.devicePath()));
+}
+
+// A folder that does not exist, a device that takes nothing, a FIFO that
+// nobody reads (which once waited for ever): refused before the port.
 TEST_F(TraceTest, ATraceThatCannotBeWrittenStopsTheRunBeforeThePort) {
     sim::SimulatedInstrument instrument;
     const std::string folder =
         ::testing::TempDir() + "no-such-folder-" + std::to_string(::getpid());
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"firmware", "--port", instrument.devicePath(), firmware_,
-                                   "--trace", folder + "/trace.txt"},
-          {"language", "--port", instrument.devicePath(), "--language", "es", "--trace",
-           folder + "/trace.txt"}}) {
-        const Outcome outcome = runCli(args);
-        EXPECT_EQ(outcome.exitCode, 1);
-        EXPECT_EQ(outcome.err, "Error: Cannot write trace " + folder + "/trace.txt\n");
+    const std::string fifo = trace_ + ".fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::pair<std::string, std::string> places[] = {
+        {folder + "/trace.txt", "No such file or directory"},
+        {"/dev/full", "No space left on device"},
+        {fifo, "it is a FIFO that no program reads"},
+    };
+    for (const auto& [place, reason] : places) {
+        SCOPED_TRACE(place);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"firmware", "--port", instrument.devicePath(), firmware_,
+                                       "--trace", place},
+              {"language", "--port", instrument.devicePath(), "--language", "es", "--trace",
+               place}}) {
+            const Outcome outcome = runCli(args, {.whileRunning = killedAfter(seconds(20))});
+            EXPECT_EQ(outcome.exitCode, 1);
+            EXPECT_EQ(outcome.err, "Error: Cannot write trace " + place + ": " + reason + "\n");
+            EXPECT_EQ(outcome.out, "");
+        }
+    }
+    std::filesystem::remove(fifo);
+    expectPortUntouched(instrument);
+}
+
+// The reader is there before the program starts, so the trace (a few
+// kilobytes, well within the pipe's buffer) is all in the FIFO by its end.
+TEST_F(TraceTest, AFifoWithAReaderTakesTheWholeTrace) {
+    const std::string fifo = trace_ + ".fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    sim::SimulatedInstrument instrument;
+    const Outcome outcome =
+        runCli({"firmware", "--port", instrument.devicePath(), firmware_, "--trace", fifo},
+               {.prepare = nullptr, .whileRunning = killedAfter(seconds(20))});
+    std::string received;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) {
+        received.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(reader);
+    std::filesystem::remove(fifo);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_NE(withoutTimes(received).find("\nexit code 0\n"), std::string::npos) << received;
+}
+
+// The upgrade matters more than its record: a trace that fills the disk
+// mid-run is told at the end, and the run's result stands.
+TEST_F(TraceTest, ATraceCutShortMidRunIsReportedAndTheUpgradeGoesOn) {
+    sim::SimulatedInstrument instrument;
+    const Outcome outcome =
+        firmwareRun(instrument, {.prepare = fileSizeLimitOf1000Bytes, .whileRunning = nullptr});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "Warning: trace " + trace_ + " incomplete: File too large\n");
+    EXPECT_EQ(instrument.received().size(), 8 + 4 + content_.size());
+    EXPECT_LE(std::filesystem::file_size(trace_), 1000u);
+}
+
+// What the trace would have become had it been written: the firmware, so
+// that the file is lost and its own text flashed; the port, which would
+// take the trace for the handshake. Refused before anything is opened.
+TEST_F(TraceTest, ATraceOntoTheFirmwareOrThePortIsRefused) {
+    sim::SimulatedInstrument instrument;
+    const std::string device = instrument.devicePath();
+    const std::string hardLink = trace_ + ".hard";
+    const std::string symbolicLink = trace_ + ".sym";
+    const std::string portLink = trace_ + ".port";
+    std::filesystem::create_hard_link(firmware_, hardLink);
+    std::filesystem::create_symlink(firmware_, symbolicLink);
+    std::filesystem::create_symlink(device, portLink);
+    const std::filesystem::path viaParent =
+        std::filesystem::path(firmware_).parent_path() / ".." /
+        std::filesystem::path(firmware_).parent_path().filename() /
+        std::filesystem::path(firmware_).filename();
+    const std::pair<std::string, std::string> cases[] = {
+        {firmware_, "is the firmware file " + firmware_},
+        {hardLink, "is the firmware file " + firmware_},
+        {symbolicLink, "is the firmware file " + firmware_},
+        {viaParent.string(), "is the firmware file " + firmware_},
+        {device, "is the port " + device},
+        {portLink, "is the port " + device},
+    };
+    for (const auto& [trace, refusal] : cases) {
+        SCOPED_TRACE(trace);
+        const Outcome outcome = runCli({"firmware", "--port", device, firmware_, "--trace", trace});
+        EXPECT_EQ(outcome.exitCode, 2);
+        EXPECT_EQ(outcome.err.rfind("Error: The trace " + trace + " " + refusal + "; ", 0), 0u)
+            << outcome.err;
         EXPECT_EQ(outcome.out, "");
     }
-    EXPECT_TRUE(instrument.received().empty());
-    PosixSerialDriver driver;
-    EXPECT_TRUE(driver.open(instrument.devicePath()));
+    const Outcome language =
+        runCli({"language", "--port", device, "--language", "es", "--trace", portLink});
+    EXPECT_EQ(language.exitCode, 2);
+    EXPECT_EQ(slurp(firmware_), content_);
+    for (const auto& link : {hardLink, symbolicLink, portLink}) std::filesystem::remove(link);
+    expectPortUntouched(instrument);
+}
+
+TEST_F(TraceTest, ATraceMustNameAFile) {
+    sim::SimulatedInstrument instrument;
+    for (const char* trace : {"", "-"}) {
+        SCOPED_TRACE(trace);
+        const Outcome outcome =
+            runCli({"firmware", "--port", instrument.devicePath(), firmware_, "--trace", trace});
+        EXPECT_EQ(outcome.exitCode, 2);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_NE(outcome.err.find("--trace"), std::string::npos) << outcome.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists("-"));
+    expectPortUntouched(instrument);
+}
+
+// Every Hint: line the user saw is in the trace, before the outcome.
+TEST_F(TraceTest, HintsOfRunsThatNeverReachedTheLineAreTraced) {
+    const std::string missing = firmware_ + ".missing";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"firmware", "--port", "/dev/null", firmware_, "--trace", trace_},
+         "/dev/null is not a serial port"},
+        {{"language", "--port", "/dev/null", "--language", "es", "--trace", trace_},
+         "/dev/null is not a serial port"},
+        {{"firmware", "--port", "/dev/null", missing, "--trace", trace_},
+         missing + " does not exist."},
+    };
+    for (const auto& [args, hint] : cases) {
+        SCOPED_TRACE(hint);
+        const Outcome outcome = runCli(args);
+        EXPECT_EQ(outcome.exitCode, 1);
+        const std::size_t hintAt = outcome.err.find("Hint: ");
+        ASSERT_NE(hintAt, std::string::npos) << outcome.err;
+        const std::string shown =
+            outcome.err.substr(hintAt + 6, outcome.err.find('\n', hintAt) - hintAt - 6);
+        EXPECT_NE(shown.find(hint), std::string::npos) << shown;
+        const std::string trace = withoutTimes(slurp(trace_));
+        EXPECT_NE(trace.find("\nhint: " + shown + "\noutcome: "), std::string::npos) << trace;
+    }
 }
 
 TEST_F(TraceTest, ATraceIsOfOnePortsRun) {
@@ -378,6 +520,19 @@ TEST(ProtocolHints, ChosenFromWhatWasOnTheLine) {
         {"read error",
          [](LineFacts& f) { f.answerReadFailed = true; },
          {"port itself reported an error"}},
+        {"reply cut short, its start right",
+         [](LineFacts& f) {
+             f.answer = {0x00, 0x01, 0x00, 0x00, 0x00};
+         },
+         {"cut short (5 of 16 bytes)"}},
+        {"reply cut short within the size",
+         [](LineFacts& f) {
+             f.answer = {0x00, 0x01};
+         },
+         {"cut short (2 of 16 bytes)"}},
+        {"read error while flashing",
+         [](LineFacts& f) { f.streamStarted = f.flashStarted = f.progressReadFailed = true; },
+         {"port itself reported an error", "Do not switch the instrument off"}},
         {"stream write failed",
          [](LineFacts& f) {
              f.answer = {0x00, 0x01, 0x00, 0x00};

@@ -87,11 +87,14 @@ const Bytes kCodesLeftRight = {0xE0, 0xDC, ' ', '@', ' ', 0xD3, 0xC8};
 const std::vector<FixedRow> kFixedRows = {
     {TextPack::Chinese, TextSide::Second, 102, 0, kChineseRange},
     {TextPack::Chinese, TextSide::Second, 100, 0, kChineseRange},
-    {TextPack::German, TextSide::Second, 102, 0, bytesOf("Messbereich")},
+    {TextPack::German, TextSide::Second, 102, 0, bytesOf("Reichweite")},
+    {TextPack::German, TextSide::Second, 101, 0, bytesOf("Reichweite")},
+    {TextPack::German, TextSide::Second, 100, 0, bytesOf("Reichweite")},
     {TextPack::German, TextSide::Second, 102, 43, bytesOf("Schnelltest")},
     {TextPack::French, TextSide::Second, 102, 0, bytesOf("Distance")},
     {TextPack::Spanish, TextSide::Second, 102, 0, bytesOf("Rango")},
-    {TextPack::Italian, TextSide::Second, 102, 0, bytesOf("Portata")},
+    {TextPack::Italian, TextSide::Second, 102, 0, bytesOf("Scala")},
+    {TextPack::Italian, TextSide::Second, 101, 0, bytesOf("Scala")},
     {TextPack::Portuguese, TextSide::Second, 102, 0, bytesOf("Dist\x82ncia")},
     // Language rows: the English table names the second language too.
     {TextPack::German, TextSide::English, 102, 15, bytesOf("Lang./Sprach")},
@@ -122,6 +125,22 @@ TEST(TextTablesTest, FixedRowsReadAsTheInstrumentExpects) {
                                           << " row " << fixed.row);
         EXPECT_EQ(menuRow(menuStringTable(fixed.pack, fixed.side, fixed.version), fixed.row),
                   fixed.text);
+    }
+}
+
+// The range setting appears as a menu entry (0 and 154) and as a label (23,
+// and 142 with a trailing space); a pack names it one way in both.
+TEST(TextTablesTest, EveryTableNamesTheRangeOneWay) {
+    for (const auto pack : kPacks) {
+        for (const auto side : kSides) {
+            SCOPED_TRACE(::testing::Message() << "pack " << static_cast<int>(pack) << " side "
+                                              << static_cast<int>(side));
+            const auto table = menuStringTable(pack, side, 102);
+            EXPECT_EQ(menuRow(table, 154), menuRow(table, 0));
+            Bytes label = menuRow(table, 23);
+            label.push_back(' ');
+            EXPECT_EQ(menuRow(table, 142), label);
+        }
     }
 }
 
@@ -237,13 +256,23 @@ TEST(TextTablesTest, ChineseVersion100EnglishWritesMostIconsAsCells) {
               bytesOf(" ( \xE0\xDCPage Up \xD3\xC8Page Down \xBB\xDFQuit )"));
 }
 
+// Both page titles of the Chinese help, in every version: two spaces and
+// five GB2312 characters.
+TEST(TextTablesTest, ChineseHelpTitlesAreTwoSpacesAndFiveCharacters) {
+    for (const auto version : kVersions) {
+        const HelpPages& chinese = *helpPages(TextPack::Chinese, TextSide::Second, version);
+        for (const int line : {0, 13}) {
+            SCOPED_TRACE(::testing::Message() << "v" << version << " line " << line);
+            const Bytes title = helpLine(chinese, line);
+            ASSERT_EQ(title.size(), 12u);
+            EXPECT_EQ(Bytes(title.begin(), title.begin() + 2), bytesOf("  "));
+            EXPECT_TRUE(std::all_of(title.begin() + 2, title.end(),
+                                    [](auto b) { return b >= 0xA1 && b <= 0xFE; }));
+        }
+    }
+}
+
 TEST(TextTablesTest, HelpPagesKeepTheirFixedLines) {
-    // Five characters, 16 pixels each, centred where the English title is.
-    const HelpPages& chinese = *helpPages(TextPack::Chinese, TextSide::Second, 102);
-    const Bytes title = helpLine(chinese, 0);
-    ASSERT_EQ(title.size(), 21u);
-    EXPECT_TRUE(std::all_of(title.begin(), title.begin() + 11, [](auto b) { return b == ' '; }));
-    EXPECT_TRUE(std::all_of(title.begin() + 11, title.end(), [](auto b) { return b >= 0xA1; }));
     const HelpPages& english = *helpPages(TextPack::German, TextSide::English, 100);
     EXPECT_EQ(helpLine(english, 0), bytesOf("         Quick reference"));
     EXPECT_EQ(helpLine(english, 30), bytesOf("Avoid Eyes Exposed to Laser!"));

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "FakeDriver.h"
 #include "PortConnection.h"
@@ -100,6 +103,23 @@ TEST(PortNames, ComNamesMapToDevicesAndOtherNamesArePaths) {
     EXPECT_EQ(devicePathForPortName(""), std::nullopt);
     EXPECT_EQ(comNameForPosition(-1), std::nullopt);
     EXPECT_EQ(comNameForPosition(4), std::nullopt);
+}
+
+// "ttyUSB0" as a technician types it: the device, unless the current folder
+// holds a file of that name.
+TEST(PortNames, ABareNameIsTheDeviceInDevUnlessTheFolderHoldsIt) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / ("bare-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+    EXPECT_EQ(devicePathForPortName("null"), "/dev/null");
+    EXPECT_EQ(devicePathForPortName("no-such-device-here"), "no-such-device-here");
+    EXPECT_EQ(devicePathForPortName("./null"), "./null");
+    std::ofstream("null") << "a file of that name";
+    EXPECT_EQ(devicePathForPortName("null"), "null");
+    std::filesystem::current_path(before);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
