@@ -33,7 +33,8 @@ struct Script {
     std::size_t languageReplyBytes = 16;
 
     // Sent right behind the handshake reply, so that they reach the tool
-    // while it streams: line noise, or an instrument that reset.
+    // while it streams: line noise, or an instrument that reset. The stream
+    // is taken only once they wait at the tool's end.
     std::vector<std::uint8_t> noiseDuringStream;
 
     // Sent after the whole stream has arrived; empty means silence.
@@ -96,6 +97,11 @@ class SimulatedInstrument {
     // The same without copying the streams.
     std::vector<RunReport> reports() const;
 
+    // Whether the instrument has taken `bytes` bytes in all and has since
+    // seen the line quiet long enough that a password now starts a new run.
+    // Tests wait for it instead of sleeping and hoping the instrument looked.
+    bool quietAfter(std::size_t bytes) const;
+
     // Whether the line has been hung up as the script asked.
     bool hungUp() const { return hungUp_; }
 
@@ -121,9 +127,11 @@ class SimulatedInstrument {
     bool sendAll(const std::uint8_t* bytes, std::size_t count);
     void answerFirmwareSize(std::uint32_t size);
     void answerLanguageSize();
+    void sendNoise();
     void receiveStream(std::uint32_t size);
     void reportProgress();
     void record(const std::uint8_t* bytes, std::size_t count);
+    void noteQuiet();
     void hangUp();
 
     Script script_;
@@ -137,6 +145,8 @@ class SimulatedInstrument {
     Upgrade nextRun_ = Upgrade::None;
     mutable std::mutex mutex_;
     std::vector<std::uint8_t> received_;
+    // The quiet spell seen since the last byte of received_.
+    Clock::duration quietSpell_{0};
     std::vector<Run> runs_;
     std::thread thread_;
 };

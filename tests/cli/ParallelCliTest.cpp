@@ -78,6 +78,9 @@ class ParallelCliTest : public ::testing::Test {
 };
 
 TEST_F(ParallelCliTest, EachPortEndsWithItsOwnResultAndEveryPortIsClosed) {
+    // The line that vanishes must go while the tool still writes to it.
+    const std::size_t fileSize = testing::kStreamBeyondPtyBuffers;
+    writeFirmware(fileSize);
     sim::Script fine;
     sim::Script silentEcho;
     silentEcho.echo = sim::EchoFault::Silent;
@@ -96,7 +99,7 @@ TEST_F(ParallelCliTest, EachPortEndsWithItsOwnResultAndEveryPortIsClosed) {
                                    {.prepare = errorIntoOutput, .whileRunning = nullptr});
     EXPECT_EQ(outcome.exitCode, 1);
 
-    const std::string size = "      File Size: 20000 bytes";
+    const std::string size = "      File Size: " + std::to_string(fileSize) + " bytes";
     const std::string failures[] = {
         "", "Com Port Read Error: Read File Size From Vantrex!",
         "Com Write Error: *.Bin File Transmit",
@@ -135,7 +138,7 @@ TEST_F(ParallelCliTest, EachPortEndsWithItsOwnResultAndEveryPortIsClosed) {
     }
     EXPECT_EQ(table[5], "1 of 4 ports upgraded.");
 
-    EXPECT_EQ(instruments[0]->sessions().at(0).stream.size(), 20000u);
+    EXPECT_EQ(instruments[0]->sessions().at(0).stream.size(), fileSize);
     EXPECT_TRUE(instruments[0]->sessions().at(0).complete);
     EXPECT_TRUE(instruments[2]->hungUp());
     // The vanished line is gone for good; the others are free again.
@@ -362,8 +365,10 @@ TEST_F(ParallelCliTest, CtrlCClosesEveryPortAndNamesTheRunsItStopped) {
                        std::this_thread::sleep_for(milliseconds(10));
                    }
                    // Sent while the tool is still writing, so nobody reads it.
-                   for (const auto& instrument : instruments) instrument->inject({0x32, 0x33});
-                   std::this_thread::sleep_for(milliseconds(50));
+                   for (const auto& instrument : instruments) {
+                       instrument->inject({0x32, 0x33});
+                       EXPECT_TRUE(awaitPendingInput(instrument->devicePath(), 2));
+                   }
                    ::kill(program, SIGINT);
                }});
     EXPECT_EQ(outcome.exitCode, 1);

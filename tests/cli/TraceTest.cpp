@@ -10,6 +10,7 @@
 #include "LanguageCatalogue.h"
 #include "PosixSerialDriver.h"
 #include "ProtocolHints.h"
+#include "PtyPair.h"
 #include "Sha256.h"
 #include "SimulatedInstrument.h"
 
@@ -274,9 +275,13 @@ TEST_F(TraceTest, BytesThatCameDuringTheStreamAreCountedWhenThrownAway) {
     sim::Script noisy;
     noisy.noiseDuringStream = {0x64, 0x13, 0x64};
     sim::SimulatedInstrument instrument(noisy);
+    // Long enough that the tool is still writing once the noise is in.
+    const std::size_t size = testing::kStreamBeyondPtyBuffers;
+    std::ofstream(firmware_, std::ios::binary) << std::string(size, '\x5A');
     ASSERT_EQ(firmwareRun(instrument).exitCode, 0);
     const std::string trace = withoutTimes(slurp(trace_));
-    EXPECT_NE(trace.find("purge input: 3 bytes discarded\nstream end: 9000 of 9000"),
+    const std::string total = std::to_string(size);
+    EXPECT_NE(trace.find("purge input: 3 bytes discarded\nstream end: " + total + " of " + total),
               std::string::npos)
         << trace;
 }

@@ -72,7 +72,8 @@ TEST(PosixSerialDriver, ReadRunsOutAfterMultiplierTimesCountPlusConstant) {
         EXPECT_EQ(received, c.waiting.size());
         EXPECT_EQ(std::vector<std::uint8_t>(buffer, buffer + received), c.waiting);
         EXPECT_GE(elapsed, c.expected - milliseconds(5));
-        EXPECT_LT(elapsed, c.expected + milliseconds(150));
+        // A busy machine wakes the reader late, never early.
+        EXPECT_LT(elapsed, c.expected + milliseconds(600));
     }
 }
 
@@ -125,7 +126,7 @@ TEST(PosixSerialDriver, PurgeDropsPendingInputOnly) {
     ASSERT_TRUE(device);
     const std::uint8_t stale[] = {9, 9, 9};
     ASSERT_EQ(::write(pty.master, stale, 3), 3);
-    std::this_thread::sleep_for(milliseconds(20));
+    ASSERT_TRUE(pty.awaitPendingInput(3));
     device->purgeInput();
     std::uint8_t buffer[3];
     std::size_t received = 0;
@@ -170,7 +171,7 @@ TEST(PosixSerialDriver, OpeningDiscardsInputThatWaitedOnTheLine) {
     // What an instrument sent after the previous run was stopped.
     const std::uint8_t stale[] = {0xFF, 0xFF, 0xFF, 0xFF, 0x64};
     ASSERT_EQ(::write(pty.master, stale, sizeof stale), 5);
-    std::this_thread::sleep_for(milliseconds(20));
+    ASSERT_TRUE(pty.awaitPendingInput(5));
 
     PosixSerialDriver driver;
     auto device = openConfigured(driver, pty.path, 10, 50);

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "LoopbackCable.h"
+#include "PtyPair.h"
 #include "Sha256.h"
 #include "SimulatedInstrument.h"
 
@@ -337,7 +338,10 @@ TEST_F(WineCliTest, FirmwareThatIsNoFileIsRefusedBeforeThePortOpens) {
 // A byte that arrives while the tool streams is not the flash report: a 100
 // must not end the run as a success, nor a byte above 100 fail a good one.
 TEST_F(WineCliTest, ByteDuringTheStreamDoesNotDecideTheFlashOutcome) {
-    const std::string file = windowsPath(writeFile("firmware.bin", sampleBytes(3000)));
+    // Long enough that the tool is still writing once the byte is in; the
+    // language pack is too.
+    const std::string file =
+        windowsPath(writeFile("firmware.bin", sampleBytes(testing::kStreamBeyondPtyBuffers)));
     const std::string timeout =
         "Write Chip Progress: Write Chip Progress Information Read Timeout !\n";
     struct Case {
@@ -478,7 +482,7 @@ TEST_F(WineCliTest, CtrlCEndsARunAtOnce) {
 }
 
 TEST_F(WineCliTest, VanishedLineMidStreamEndsTheRunAtOnce) {
-    const fs::path file = writeFile("firmware.bin", sampleBytes(300000));
+    const fs::path file = writeFile("firmware.bin", sampleBytes(testing::kStreamBeyondPtyBuffers));
     sim::Script script;
     script.hangUpAfterStreamBytes = 1500;
     sim::SimulatedInstrument instrument(script);
@@ -967,25 +971,31 @@ TEST_F(WineParallelCliTest, EachPortEndsWithItsOwnResult) {
     sim::Script stalling;
     stalling.progress = {{10, milliseconds(0)}, {20, milliseconds(0)}};
     startInstruments({sim::Script{}, silentEcho, vanishing, stalling});
-    const auto firmware = sampleBytes(20000);
+    // The line that vanishes must go while the tool still writes to it.
+    const auto firmware = sampleBytes(testing::kStreamBeyondPtyBuffers);
     const fs::path file = writeFile("firmware.bin", firmware);
 
     const CliRun run = runCli(withPorts({"firmware", windowsPath(file)}, 4), seconds(60));
     ASSERT_TRUE(run.finished) << run.err;
     EXPECT_EQ(run.exitCode, 1);
-    // Not a console: every line whole and prefixed, no bar.
-    EXPECT_EQ(linesOf(run.err), (std::vector<std::string>{
-                                    "[COM3] Com Write Error: *.Bin File Transmit",
-                                    "[COM4] Write Chip Progress: Write Chip Progress Information "
-                                    "Read Timeout !",
-                                    "[COM2] Com Port Read Error: Read File Size From Vantrex!"}));
+    // Not a console: every line whole and prefixed, no bar. The ports end
+    // in whatever order their runs take.
+    std::vector<std::string> failures = linesOf(run.err);
+    std::sort(failures.begin(), failures.end());
+    EXPECT_EQ(failures, (std::vector<std::string>{
+                            "[COM2] Com Port Read Error: Read File Size From Vantrex!",
+                            "[COM3] Com Write Error: *.Bin File Transmit",
+                            "[COM4] Write Chip Progress: Write Chip Progress Information "
+                            "Read Timeout !"}));
     const std::vector<std::string> out = linesOf(run.out);
     const auto summary = std::find(out.begin(), out.end(), "");
     ASSERT_NE(summary, out.end()) << run.out;
     for (auto line = out.begin(); line != summary; ++line) {
         EXPECT_TRUE(line->starts_with("[COM") && line->substr(5, 2) == "] ") << *line;
     }
-    EXPECT_NE(std::find(out.begin(), summary, "[COM1] Program Flash Ok!      File Size: 20000 bytes"),
+    EXPECT_NE(std::find(out.begin(), summary,
+                        "[COM1] Program Flash Ok!      File Size: " +
+                            std::to_string(firmware.size()) + " bytes"),
               summary);
     const std::vector<std::string> table(summary + 1, out.end());
     ASSERT_EQ(table.size(), 6u) << run.out;
