@@ -97,19 +97,36 @@ TEST_F(FirmwareWorkerTest, BytesAlreadyReadAreSentWithoutReadingTheFile) {
     EXPECT_EQ(bytes.use_count(), 1);
 }
 
-TEST_F(FirmwareWorkerTest, LineThatNeverSendsTheLastBytesFailsAsTheStreamWriteWould) {
-    testing::FakeDriver driver(host.log);
-    driver.input = {0, 0, 0, 5};
-    // A flash report already waiting must not be read before the drain.
-    driver.inputAfterPurge = {100};
-    driver.failDrain = true;
-    FirmwareWorker(host, driver, std::make_shared<const std::vector<std::uint8_t>>(sampleBytes(5)))
-        .run();
-    const std::vector<std::string> ending(host.log.end() - 4, host.log.end());
-    EXPECT_EQ(ending, (std::vector<std::string>{"port purge", "port drain", "port close",
-                                                "message Com Write Error: *.Bin File Transmit"}));
-    EXPECT_TRUE(host.linesStartingWith("bar 1009 range 0..100").empty());
-    EXPECT_EQ(driver.liveDevices, 0);
+// The flash reports come only once the last byte has left the driver: a
+// run that started the flash wait before the drain would time out.
+TEST_F(FirmwareWorkerTest, FlashWaitStartsOnlyOnceTheDriverHasSentEverything) {
+    struct Case {
+        bool drainFails;
+        std::vector<std::string> ending;
+    };
+    const Case cases[] = {
+        {false,
+         {"port purge", "port drain", "bar 1009 range 0..100", "bar 1009 pos 0",
+          "status 1011 'Program Flash...      File Size: 5 bytes'", "bar 1009 pos 100",
+          "port close", "status 1011 'Program Flash Ok!      File Size: 5 bytes'"}},
+        {true,
+         {"port purge", "port drain", "port close",
+          "message Com Write Error: *.Bin File Transmit"}},
+    };
+    for (const Case& c : cases) {
+        host.log.clear();
+        testing::FakeDriver driver(host.log);
+        driver.input = {0, 0, 0, 5};
+        driver.inputAfterDrain = {100};
+        driver.failDrain = c.drainFails;
+        FirmwareWorker(host, driver,
+                       std::make_shared<const std::vector<std::uint8_t>>(sampleBytes(5)))
+            .run();
+        const std::vector<std::string> ending(host.log.end() - static_cast<long>(c.ending.size()),
+                                              host.log.end());
+        EXPECT_EQ(ending, c.ending);
+        EXPECT_EQ(driver.liveDevices, 0);
+    }
 }
 
 TEST_F(FirmwareWorkerTest, PortFailuresAddTheWorkersOwnMessage) {

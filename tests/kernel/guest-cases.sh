@@ -339,7 +339,6 @@ case $scenario in
             check drained-language $port "$code" "exit $code in $(secs $took) s: $(firstline /tmp/drain-$port.out) $(flat /tmp/drain-$port.err)"
         done
         stop_acm
-        stop_on_wedged_line
         ftdi_unplugged_run stream await_stream 'Com Write Error: \*\.Bin File Transmit' 100 \
             firmware --port /dev/ttyUSB0 /payload/big.bin
         ftdi_unplugged_run flash in_flash 'Write Chip Progress' 100 \
@@ -351,6 +350,8 @@ case $scenario in
         run replugged 60 firmware --port /dev/ttyUSB0 /payload/fw.bin
         check firmware-after-replug ttyUSB0 "$code" "exit $code: $(firstline /tmp/replugged.out) $(flat /tmp/replugged.err)"
         acm_unplugged
+        # Last: QEMU's 16550 stays stuck on the wedged host pty.
+        stop_on_wedged_line
         ;;
     none) ;;
     *) report scenario - FAIL "unknown scenario $scenario" ;;

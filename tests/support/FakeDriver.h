@@ -25,6 +25,9 @@ class FakeDriver : public SerialDriver {
     // What the instrument sends once the tool has discarded its input,
     // such as the flash reports after the stream.
     std::deque<std::uint8_t> inputAfterPurge;
+    // What it sends only once the tool's output has all left the driver:
+    // an instrument that reports its flash after the last byte has come.
+    std::deque<std::uint8_t> inputAfterDrain;
 
     std::vector<std::string> openedPaths;
     int liveDevices = 0;
@@ -84,7 +87,10 @@ class FakeDriver : public SerialDriver {
         }
         bool drainOutput() override {
             d_.log_.push_back("port drain");
-            return !d_.failDrain;
+            if (d_.failDrain) return false;
+            d_.input.insert(d_.input.end(), d_.inputAfterDrain.begin(), d_.inputAfterDrain.end());
+            d_.inputAfterDrain.clear();
+            return true;
         }
         void purgeInput() override {
             d_.log_.push_back("port purge");
