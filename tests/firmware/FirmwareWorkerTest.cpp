@@ -122,9 +122,7 @@ TEST_F(FirmwareWorkerTest, FlashWaitStartsOnlyOnceTheDriverHasSentEverything) {
         FirmwareWorker(host, driver,
                        std::make_shared<const std::vector<std::uint8_t>>(sampleBytes(5)))
             .run();
-        const std::vector<std::string> ending(host.log.end() - static_cast<long>(c.ending.size()),
-                                              host.log.end());
-        EXPECT_EQ(ending, c.ending);
+        EXPECT_EQ(host.lastLines(c.ending.size()), c.ending);
         EXPECT_EQ(driver.liveDevices, 0);
     }
 }

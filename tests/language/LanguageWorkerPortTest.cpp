@@ -79,9 +79,7 @@ TEST_F(LanguageWorkerPortTest, FlashWaitStartsOnlyOnceTheDriverHasSentEverything
         driver.inputAfterDrain = {100};
         driver.failDrain = c.drainFails;
         LanguageWorker(host, driver).run();
-        const std::vector<std::string> ending(host.log.end() - static_cast<long>(c.ending.size()),
-                                              host.log.end());
-        EXPECT_EQ(ending, c.ending);
+        EXPECT_EQ(host.lastLines(c.ending.size()), c.ending);
         EXPECT_EQ(driver.liveDevices, 0);
     }
 }
