@@ -27,7 +27,7 @@ void endRun(int) {
     // done to the ports that could end a run on another thread.
     char parallel[kInterruptLineBytes];
     const std::size_t length = parallelInterruptLine(parallel, sizeof parallel);
-    discardInputOfOpenPorts();
+    discardQueuesOfOpenPorts();
     closeTracesOnInterrupt();
     if (length > 0) {
         [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, parallel, length);

@@ -23,7 +23,7 @@ BOOL WINAPI onConsoleControl(DWORD event) {
         case CTRL_CLOSE_EVENT: {
             char parallel[kInterruptLineBytes];
             const std::size_t length = parallelInterruptLine(parallel, sizeof parallel);
-            discardInputOfOpenPorts();
+            discardQueuesOfOpenPorts();
             DWORD written = 0;
             if (length > 0) {
                 ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), parallel, static_cast<DWORD>(length),

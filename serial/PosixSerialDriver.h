@@ -11,7 +11,7 @@ namespace otdr {
 // whenever another program still has the tty open.
 class PosixSerialDriver final : public SerialDriver {
   public:
-    // timeScale shortens every read time-out by that factor; only tests
+    // timeScale shortens every read and write time-out by that factor; only tests
     // that exercise the instrument's time-outs set it below 1.
     explicit PosixSerialDriver(double timeScale = 1.0, PosixSystemCalls calls = {})
         : timeScale_(timeScale), calls_(calls) {}
@@ -29,11 +29,12 @@ class PosixSerialDriver final : public SerialDriver {
 
 // For the handler of a signal that ends the process; both are
 // async-signal-safe. The first throws away the input pending on every port
-// this process has open, so the next runs start on quiet lines; ending the
-// process closes them. Closing them here would pull a port from under a run
+// this process has open, so the next runs start on quiet lines, and the
+// output not yet sent, so an instrument gets nothing more of a stopped run;
+// ending the process closes them. Closing them here would pull a port from under a run
 // still writing on another thread. The second tells whether a port was
 // opened at all.
-void discardInputOfOpenPorts() noexcept;
+void discardQueuesOfOpenPorts() noexcept;
 bool portWasOpened() noexcept;
 
 }  // namespace otdr

@@ -3,8 +3,11 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <limits>
+#include <optional>
 
+#include "OutputDrain.h"
 #include "Win32Dcb.h"
 
 namespace otdr {
@@ -38,11 +41,13 @@ std::size_t enterOpenPort(HANDLE handle) {
 class Win32SerialDevice final : public SerialDevice {
   public:
     explicit Win32SerialDevice(HANDLE handle) : handle_(handle), tableEntry_(enterOpenPort(handle)) {}
+    // What a run left unsent is not for the instrument any more.
     ~Win32SerialDevice() override {
         if (tableEntry_ < kOpenPortSlots) {
             HANDLE mine = handle_;
             openPorts[tableEntry_].compare_exchange_strong(mine, nullptr);
         }
+        ::PurgeComm(handle_, PURGE_TXCLEAR);
         ::CloseHandle(handle_);
     }
     Win32SerialDevice(const Win32SerialDevice&) = delete;
@@ -91,7 +96,9 @@ class Win32SerialDevice final : public SerialDevice {
         record.ReadTotalTimeoutConstant = timeouts.readTotalConstantMs;
         record.WriteTotalTimeoutMultiplier = timeouts.writeTotalMultiplierMs;
         record.WriteTotalTimeoutConstant = timeouts.writeTotalConstantMs;
-        return ::SetCommTimeouts(handle_, &record) != 0;
+        if (!::SetCommTimeouts(handle_, &record)) return false;
+        timeouts_ = timeouts;
+        return true;
     }
 
     // The driver ends the read when the count has arrived or its total
@@ -105,7 +112,8 @@ class Win32SerialDevice final : public SerialDevice {
         return true;
     }
 
-    // With no write time-out a synchronous write returns once all is sent.
+    // A synchronous write returns once all is handed to the driver, or with
+    // fewer bytes sent when the write time-outs run out on a stalled line.
     bool write(const std::uint8_t* bytes, std::size_t count) override {
         if (count > std::numeric_limits<DWORD>::max()) return false;
         DWORD sent = 0;
@@ -113,20 +121,42 @@ class Win32SerialDevice final : public SerialDevice {
         return sent == count;
     }
 
+    // The driver's own queue is watched against a deadline, as a flush alone
+    // could wait for ever on an adapter that has stopped sending; the flush
+    // then waits for what the queue count leaves out. (Wine flushes with
+    // tcdrain(), which returns at once on a pseudo-terminal.)
+    bool drainOutput() override {
+        std::optional<std::chrono::steady_clock::duration> margin;
+        if (timeouts_.writeTotalMultiplierMs != 0 || timeouts_.writeTotalConstantMs != 0) {
+            margin = std::chrono::milliseconds(timeouts_.writeTotalConstantMs);
+        }
+        const auto queued = [this](std::size_t& bytes) {
+            COMSTAT status{};
+            if (!commStatus(status)) return false;
+            bytes = status.cbOutQue;
+            return true;
+        };
+        return waitUntilSent(queued, dcb_.BaudRate, margin) && ::FlushFileBuffers(handle_) != 0;
+    }
+
     void purgeInput() override { ::PurgeComm(handle_, PURGE_RXCLEAR); }
 
     std::size_t pendingInput() override {
-        DWORD errors = 0;
         COMSTAT status{};
-        if (!::ClearCommError(handle_, &errors, &status)) return 0;
-        return status.cbInQue;
+        return commStatus(status) ? status.cbInQue : 0;
     }
 
   private:
+    bool commStatus(COMSTAT& status) {
+        DWORD errors = 0;
+        return ::ClearCommError(handle_, &errors, &status) != 0;
+    }
+
     HANDLE handle_;
     std::size_t tableEntry_;
     DCB dcb_{};
     bool haveDcb_ = false;
+    Timeouts timeouts_{};
 };
 
 bool isFolder(const std::string& path) {
@@ -166,9 +196,9 @@ std::unique_ptr<SerialDevice> Win32SerialDriver::open(const std::string& deviceP
     return std::make_unique<Win32SerialDevice>(handle);
 }
 
-void discardInputOfOpenPorts() noexcept {
+void discardQueuesOfOpenPorts() noexcept {
     for (auto& entry : openPorts) {
-        if (const HANDLE handle = entry.load()) ::PurgeComm(handle, PURGE_RXCLEAR);
+        if (const HANDLE handle = entry.load()) ::PurgeComm(handle, PURGE_TXCLEAR | PURGE_RXCLEAR);
     }
 }
 

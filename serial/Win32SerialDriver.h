@@ -6,7 +6,7 @@ namespace otdr {
 
 // Serial ports on Windows through the Win32 communications API, with
 // synchronous (non-overlapped) reads and writes bounded by the driver's
-// total read time-out.
+// total read and write time-outs.
 class Win32SerialDriver final : public SerialDriver {
   public:
     std::unique_ptr<SerialDevice> open(const std::string& devicePath) override;
@@ -17,8 +17,9 @@ class Win32SerialDriver final : public SerialDriver {
 };
 
 // For a console control handler that ends the process: throws away the
-// input pending on every port this process has open. Ending the process
-// closes them.
-void discardInputOfOpenPorts() noexcept;
+// input pending on every port this process has open, and the output not
+// yet sent, so an instrument gets nothing more of a stopped run. Ending the
+// process closes them.
+void discardQueuesOfOpenPorts() noexcept;
 
 }  // namespace otdr

@@ -216,6 +216,10 @@ void SimulatedInstrument::hangUp() {
     master_ = -1;
 }
 
+void SimulatedInstrument::wedge() {
+    while (!stopping_) std::this_thread::sleep_for(kPollSlice);
+}
+
 // Line noise must be waiting at the tool's end before the stream goes on:
 // the kernel hands it over on a thread of its own, and noise that came only
 // after the tool's last byte would be no noise during the stream. A tool
@@ -291,6 +295,11 @@ void SimulatedInstrument::receiveStream(std::uint32_t size) {
                 hangUp();
                 return;
             }
+            want = std::min(want, limit - taken);
+        }
+        if (script_.stopReadingAfterStreamBytes) {
+            const std::size_t limit = *script_.stopReadingAfterStreamBytes;
+            if (taken >= limit) return wedge();
             want = std::min(want, limit - taken);
         }
         // The line's idle spell before the first byte belongs to the handshake.

@@ -42,6 +42,9 @@ struct Script {
 
     // Hang up the line once this many stream bytes have arrived.
     std::optional<std::size_t> hangUpAfterStreamBytes;
+    // Stop reading, line still up, once this many stream bytes have
+    // arrived: a wedged adapter, which takes no more bytes.
+    std::optional<std::size_t> stopReadingAfterStreamBytes;
 
     // Receive like a 115,200-baud UART: bytes one byte time apart while
     // the tool keeps the line fed, idle time when it does not, and no
@@ -133,6 +136,7 @@ class SimulatedInstrument {
     void record(const std::uint8_t* bytes, std::size_t count);
     void noteQuiet();
     void hangUp();
+    void wedge();
 
     Script script_;
     int master_ = -1;

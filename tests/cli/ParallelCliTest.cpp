@@ -145,6 +145,36 @@ TEST_F(ParallelCliTest, EachPortEndsWithItsOwnResultAndEveryPortIsClosed) {
     for (std::size_t i : {0, 1, 3}) expectPortFree(ports[i]);
 }
 
+// An instrument side that stops taking bytes, line still up, as a wedged
+// adapter does: far more firmware than a pseudo-terminal holds, so the
+// tool's writes stall. Alone and beside a healthy port, the stalled run
+// ends with the stream's write failure and the summary comes.
+TEST_F(ParallelCliTest, LineThatStopsTakingBytesEndsItsRunAndTheOthersFinish) {
+    writeFirmware(400000);
+    sim::Script wedged;
+    wedged.stopReadingAfterStreamBytes = 1000;
+    const std::string failure = "Com Write Error: *.Bin File Transmit";
+    {
+        sim::SimulatedInstrument alone(wedged);
+        const Outcome outcome = runCli({"firmware", "--port", alone.devicePath(), firmware_});
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_TRUE(contains(outcome.err, failure)) << outcome.err;
+        expectPortFree(alone.devicePath());
+    }
+
+    sim::SimulatedInstrument fine;
+    sim::SimulatedInstrument stalled(wedged);
+    const std::vector<std::string> ports = {fine.devicePath(), stalled.devicePath()};
+    const Outcome outcome = runCli(withPorts({"firmware", firmware_}, ports),
+                                   {.prepare = errorIntoOutput, .whileRunning = nullptr});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_TRUE(contains(outcome.out, "[" + ports[1] + "] " + failure)) << outcome.out;
+    EXPECT_TRUE(contains(outcome.out, "1 of 2 ports upgraded.")) << outcome.out;
+    EXPECT_EQ(fine.sessions().at(0).stream.size(), 400000u);
+    EXPECT_LT(stalled.sessions().at(0).stream.size(), 400000u);
+    for (const std::string& port : ports) expectPortFree(port);
+}
+
 TEST_F(ParallelCliTest, LanguagePacksOfDifferentVersionsArriveByteExact) {
     const int versions[] = {100, 101, 102, 101};
     std::vector<std::unique_ptr<sim::SimulatedInstrument>> instruments;

@@ -78,6 +78,7 @@ TEST_F(FirmwareWorkerSimulatorTest, SuccessSendsPasswordSizeAndFileAndShowsEvery
         "bar 1009 pos 2000",
         // What came while the file went out is not the instrument's report.
         "port purge",
+        "port drain",
         "bar 1009 range 0..100",
         "bar 1009 pos 0",
         kFlash + "2500 bytes'",
@@ -123,6 +124,7 @@ TEST_F(FirmwareWorkerSimulatorTest, StreamMovesTheBarEveryThousandBytesOnly) {
         ASSERT_NE(flash, host.log.end());
         std::vector<std::string> during(range + 2, flash);
         std::erase(during, "port purge");  // before the last byte
+        std::erase(during, "port drain");  // after it
         if (c.size != 300000) {
             EXPECT_EQ(during, c.streamPositions);
         } else {

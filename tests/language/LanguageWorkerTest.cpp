@@ -94,6 +94,7 @@ TEST_F(LanguageWorkerTest, SuccessSendsTheAssembledPackAndShowsEveryStep) {
     expected.push_back("status 1012 'Transfer File...      File Size: 65536 bytes'");
     for (int i = 0; i < 64; ++i) expected.push_back("bar 1010 pos " + std::to_string(i * 1024));
     expected.push_back("port purge");
+    expected.push_back("port drain");
     for (const char* line : {"bar 1010 pos 0", "bar 1010 range 0..100",
                              "status 1012 'Program Flash...      File Size: 65536 bytes'",
                              "bar 1010 pos 30", "bar 1010 pos 30", "bar 1010 pos 70",

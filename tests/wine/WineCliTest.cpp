@@ -499,6 +499,22 @@ TEST_F(WineCliTest, VanishedLineMidStreamEndsTheRunAtOnce) {
     EXPECT_TRUE(instrument.hungUp());
 }
 
+// An instrument side that stops taking bytes, line still up: Wine bounds
+// the stalled write by the write time-outs of COMMTIMEOUTS.
+TEST_F(WineCliTest, StalledLineEndsTheRunWithTheWriteFailure) {
+    const fs::path file = writeFile("firmware.bin", sampleBytes(400000));
+    sim::Script script;
+    script.stopReadingAfterStreamBytes = 1000;
+    sim::SimulatedInstrument instrument(script);
+    pointPortAt(port(), instrument.devicePath());
+
+    const CliRun run = runCli({"firmware", "--port", port(), windowsPath(file)}, seconds(60));
+    ASSERT_TRUE(run.finished) << "no end after " << run.elapsed.count() << " ms";
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.rfind("Com Write Error: *.Bin File Transmit\n", 0), 0u) << run.err;
+    EXPECT_LT(instrument.received().size(), 400000u);
+}
+
 // Wine's serial driver always accepts the queue sizes, always reports total
 // time-outs and always takes the time-outs, so the failures of SetupComm,
 // GetCommProperties, the PCF_TOTALTIMEOUTS bit and SetCommTimeouts are covered
@@ -700,7 +716,7 @@ std::vector<std::string> openEvents(int multiplier) {
             "set queue sizes: input 1024 bytes, output 1024 bytes: ok",
             "get properties: ok, provider capabilities ",
             "set time-outs: read interval 0 ms, read total " + std::to_string(multiplier) +
-                " ms per byte + 1000 ms, write total 0 ms per byte + 0 ms: ok"};
+                " ms per byte + 1000 ms, write total 1 ms per byte + 3000 ms: ok"};
 }
 
 TEST_F(WineCliTest, TraceOfGoodRunsHasEveryEvent) {
@@ -726,6 +742,7 @@ TEST_F(WineCliTest, TraceOfGoodRunsHasEveryEvent) {
         events.push_back(event);
     }
     events.push_back("purge input: 0 bytes discarded");
+    events.push_back("drain output: all sent in ");
     events.push_back("stream end: 9000 of 9000 bytes written in ");
     for (const char* event :
          {"flash: waiting for progress bytes", "status: Program Flash...",
@@ -753,8 +770,9 @@ TEST_F(WineCliTest, TraceOfGoodRunsHasEveryEvent) {
              "write 1 byte: 00", "write 1 byte: 00", "read 16 bytes: 16 of 16 came in ",
              "pack version 101", "image to send: 65536 bytes, SHA-256 " + goldenSha256("ru", 101),
              "stream start: 65536 bytes", "status: Transfer File...",
-             "purge input: 0 bytes discarded", "stream end: 65536 of 65536 bytes written in ",
-             "flash: waiting", "status: Program Flash...", "progress byte 0x64 (100)", "close port",
+             "purge input: 0 bytes discarded", "drain output: all sent in ",
+             "stream end: 65536 of 65536 bytes written in ", "flash: waiting",
+             "status: Program Flash...", "progress byte 0x64 (100)", "close port",
              "status: Program Flash Ok!", "outcome: Program Flash Ok!", "exit code 0"}) {
         events.push_back(event);
     }
@@ -1005,6 +1023,22 @@ TEST_F(WineParallelCliTest, EachPortEndsWithItsOwnResult) {
     EXPECT_TRUE(table[4].ends_with("  Write Chip Progress: Write Chip Progress Information Read "
                                    "Timeout !"));
     EXPECT_EQ(table[5], "1 of 4 ports upgraded.");
+    EXPECT_EQ(instruments_[0]->received(), firmwareWire(firmware));
+}
+
+TEST_F(WineParallelCliTest, StalledLineEndsItsRunAndTheOthersFinish) {
+    sim::Script stalled;
+    stalled.stopReadingAfterStreamBytes = 1000;
+    startInstruments({sim::Script{}, stalled});
+    const auto firmware = sampleBytes(400000);
+    const fs::path file = writeFile("firmware.bin", firmware);
+
+    const CliRun run = runCli(withPorts({"firmware", windowsPath(file)}, 2), seconds(90));
+    ASSERT_TRUE(run.finished) << run.err;
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(linesOf(run.err),
+              (std::vector<std::string>{"[COM2] Com Write Error: *.Bin File Transmit"}));
+    EXPECT_NE(run.out.find("1 of 2 ports upgraded."), std::string::npos) << run.out;
     EXPECT_EQ(instruments_[0]->received(), firmwareWire(firmware));
 }
 
