@@ -37,8 +37,8 @@ ChildRun languageUpgrade(otdr::sim::SimulatedInstrument& instrument, const std::
 }
 
 // A 64 KiB stream on a line paced like a real UART, with and without a
-// trace: the trace must cost the line nothing.
-void pacedStream(bool language, bool traced) {
+// trace: the trace must cost the line nothing. False when the run failed.
+bool pacedStream(bool language, bool traced) {
     constexpr std::size_t kBytes = 65536;
     otdr::sim::Script script;
     script.pacedAtLineRate = true;
@@ -55,8 +55,10 @@ void pacedStream(bool language, bool traced) {
     const char* how = traced ? "with --trace" : "no trace";
     const auto reports = instrument.reports();
     if (run.exitCode != 0 || reports.size() != 1 || !reports[0].complete) {
-        std::printf("paced 64 KiB %s run, %s, failed (exit code %d)\n", what, how, run.exitCode);
-        return;
+        std::printf("paced 64 KiB %s upgrade, %s, whole run %8.3f s wall\n", what, how,
+                    run.wallSeconds);
+        printFailure(run, reports);
+        return false;
     }
     const double lineSeconds =
         std::chrono::duration<double>(otdr::sim::SimulatedInstrument::kByteTimeAtLineRate).count() *
@@ -72,9 +74,10 @@ void pacedStream(bool language, bool traced) {
     std::printf("  CPU time of otdr-upgrade-cli               %8.3f s    (%.2f %% of one core)\n",
                 run.cpuSeconds, 100.0 * run.cpuSeconds / run.wallSeconds);
     std::fflush(stdout);
+    return true;
 }
 
-void peakMemory(double mib) {
+bool peakMemory(double mib) {
     const auto bytes = static_cast<std::size_t>(mib * 1024 * 1024);
     otdr::sim::SimulatedInstrument instrument;
     const ChildRun run = firmwareUpgrade(instrument, bytes);
@@ -82,21 +85,24 @@ void peakMemory(double mib) {
     const bool whole = run.exitCode == 0 && reports.size() == 1 && reports[0].complete;
     std::printf(
         "unpaced %6.1f MiB firmware upgrade: peak resident %7.1f MiB (file + %.1f MiB), "
-        "%.1f s%s\n",
-        mib, run.peakResidentMiB, run.peakResidentMiB - mib, run.wallSeconds,
-        whole ? "" : "  FAILED");
+        "%.1f s\n",
+        mib, run.peakResidentMiB, run.peakResidentMiB - mib, run.wallSeconds);
+    if (!whole) printFailure(run, reports);
     std::fflush(stdout);
+    return whole;
 }
 
 }  // namespace
 
+// Exit code 1 when any run failed: a benchmark must not hide a fault.
 int main(int argc, char** argv) {
+    bool allWhole = true;
     for (const bool language : {false, true}) {
-        for (const bool traced : {false, true}) pacedStream(language, traced);
+        for (const bool traced : {false, true}) allWhole = pacedStream(language, traced) && allWhole;
     }
     std::vector<double> sizes;
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atof(argv[i]));
     if (sizes.empty()) sizes = {1, 16, 64};
-    for (const double mib : sizes) peakMemory(mib);
-    return 0;
+    for (const double mib : sizes) allWhole = peakMemory(mib) && allWhole;
+    return allWhole ? 0 : 1;
 }

@@ -7,10 +7,14 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "SimulatedInstrument.h"
 
 // otdr-upgrade-cli run as a child, with what it cost, for the benchmarks.
 
@@ -19,7 +23,10 @@ namespace otdr::bench {
 using Clock = std::chrono::steady_clock;
 
 struct ChildRun {
+    // 128 + the signal when a signal ended it, as a shell tells it.
     int exitCode = -1;
+    // Everything it wrote on standard error: a failed run says why here.
+    std::string errorText;
     double wallSeconds = 0;
     double cpuSeconds = 0;  // user + system
     double peakResidentMiB = 0;
@@ -27,15 +34,27 @@ struct ChildRun {
 
 inline double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
 
-// The program with its output on /dev/null, as a script would run it.
+inline std::string slurpAndRemove(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(path);
+    return text;
+}
+
+// The program with its standard output on /dev/null, as a script would run
+// it; its standard error is kept.
 inline ChildRun runCli(const std::vector<std::string>& args) {
+    const std::string errorPath = (std::filesystem::temp_directory_path() /
+                                   ("cli-benchmark-err-" + std::to_string(::getpid()) + ".txt"))
+                                      .string();
     const auto start = Clock::now();
     const pid_t child = ::fork();
     if (child == 0) {
         const int null = ::open("/dev/null", O_RDWR);
+        const int error = ::open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(null, STDIN_FILENO);
         ::dup2(null, STDOUT_FILENO);
-        ::dup2(null, STDERR_FILENO);
+        ::dup2(error, STDERR_FILENO);
         std::vector<char*> argv{const_cast<char*>(OTDR_CLI_PATH)};
         for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
@@ -46,11 +65,34 @@ inline ChildRun runCli(const std::vector<std::string>& args) {
     rusage usage{};
     ::wait4(child, &status, 0, &usage);
     ChildRun run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.exitCode = WIFEXITED(status)     ? WEXITSTATUS(status)
+                   : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                         : -1;
+    run.errorText = slurpAndRemove(errorPath);
     run.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     run.peakResidentMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
     return run;
+}
+
+// Why a run failed, for the benchmark's output: the program's exit code and
+// its own words, and what each simulated instrument saw of its run.
+inline void printFailure(const ChildRun& run, const std::vector<sim::RunReport>& reports) {
+    std::printf("  FAILED: exit code %d\n", run.exitCode);
+    std::string text = run.errorText.empty() ? "(nothing on standard error)\n" : run.errorText;
+    if (text.back() != '\n') text.push_back('\n');
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        std::printf("    %s\n", text.substr(at, end - at).c_str());
+        at = end + 1;
+    }
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        const sim::RunReport& r = reports[i];
+        std::printf("  instrument run %zu: %u bytes announced, %zu received%s%s\n", i + 1,
+                    r.announcedSize, r.streamBytes, r.complete ? ", all of them" : "",
+                    r.ended ? ", ended" : ", still going");
+    }
+    std::fflush(stdout);
 }
 
 inline std::string writeFirmware(std::size_t bytes) {

@@ -69,6 +69,7 @@ void printRun(const char* title, const Measured& m, std::size_t ports) {
                     idle * 1e3, stream > 0 ? 100.0 * idle / stream : 100.0);
     }
     std::printf("  worst line idle %.4f %% of its stream\n", 100.0 * worstIdle);
+    if (!m.complete) printFailure(m.run, m.reports);
 }
 
 }  // namespace

@@ -62,6 +62,7 @@ class ScriptedDriver::Device : public SerialDevice {
         return true;
     }
 
+    bool drainOutput() override { return true; }
     void purgeInput() override { d_.queued_.clear(); }
 
   private:

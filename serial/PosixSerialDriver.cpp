@@ -11,7 +11,11 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
+#include "LineTime.h"
+#include "OutputDrain.h"
+#include "PortProfile.h"
 #include "TtySysfs.h"
 
 namespace otdr {
@@ -66,8 +70,12 @@ class PosixSerialDevice final : public SerialDevice {
         if (watch_) watch_->opened(fd_);
     }
 
+    // What a run left unsent is not for the instrument any more; kept, it
+    // would also hold the close for the port's closing_wait (30 s) on a
+    // line that takes nothing.
     ~PosixSerialDevice() override {
         if (watch_) watch_->closing(fd_);
+        ::tcflush(fd_, TCOFLUSH);
         ::close(fd_);
     }
 
@@ -97,6 +105,7 @@ class PosixSerialDevice final : public SerialDevice {
         if (::cfsetispeed(&next, speed) != 0 || ::cfsetospeed(&next, speed) != 0) return false;
         if (::tcsetattr(fd_, TCSANOW, &next) != 0) return false;
         termios_ = next;
+        baudRate_ = settings.baudRate;
         return true;
     }
 
@@ -116,6 +125,7 @@ class PosixSerialDevice final : public SerialDevice {
 
     bool read(std::uint8_t* buffer, std::size_t count, std::size_t& received) override;
     bool write(const std::uint8_t* bytes, std::size_t count) override;
+    bool drainOutput() override;
 
     void purgeInput() override { ::tcflush(fd_, TCIFLUSH); }
 
@@ -141,13 +151,36 @@ class PosixSerialDevice final : public SerialDevice {
         t.c_cc[VTIME] = 0;
     }
 
-    Clock::duration totalReadTimeout(std::size_t count) const {
-        const double ms =
-            (static_cast<double>(timeouts_.readTotalMultiplierMs) * static_cast<double>(count) +
-             timeouts_.readTotalConstantMs) *
-            timeScale_;
-        return std::chrono::microseconds(static_cast<long long>(std::llround(ms * 1000.0)));
+    Clock::duration scaled(double ms) const {
+        return std::chrono::microseconds(
+            static_cast<long long>(std::llround(ms * timeScale_ * 1000.0)));
     }
+
+    Clock::duration totalReadTimeout(std::size_t count) const {
+        return scaled(static_cast<double>(timeouts_.readTotalMultiplierMs) *
+                          static_cast<double>(count) +
+                      timeouts_.readTotalConstantMs);
+    }
+
+    // What the write time-outs allow past the queue's own time at the line
+    // rate; as on Windows, write time-outs of zero set no bound.
+    std::optional<Clock::duration> writeMargin(std::size_t count = 0) const {
+        if (timeouts_.writeTotalMultiplierMs == 0 && timeouts_.writeTotalConstantMs == 0) {
+            return std::nullopt;
+        }
+        return scaled(static_cast<double>(timeouts_.writeTotalMultiplierMs) *
+                          static_cast<double>(count) +
+                      timeouts_.writeTotalConstantMs);
+    }
+
+    bool outputQueued(std::size_t& queued) const {
+        int bytes = 0;
+        if (calls_.outputQueued(fd_, &bytes) != 0 || bytes < 0) return false;
+        queued = static_cast<std::size_t>(bytes);
+        return true;
+    }
+
+    bool awaitWritable(std::size_t count);
 
     int fd_;
     double timeScale_;
@@ -156,6 +189,7 @@ class PosixSerialDevice final : public SerialDevice {
     termios termios_{};
     bool haveTermios_ = false;
     Timeouts timeouts_{};
+    std::uint32_t baudRate_ = kLineBaudRate;
 };
 
 bool PosixSerialDevice::read(std::uint8_t* buffer, std::size_t count, std::size_t& received) {
@@ -184,22 +218,46 @@ bool PosixSerialDevice::read(std::uint8_t* buffer, std::size_t count, std::size_
     return true;
 }
 
+// The driver's queue is full: waits until it takes more, as long as the
+// queue plus `count` bytes may take at the line rate and the write time-outs.
+bool PosixSerialDevice::awaitWritable(std::size_t count) {
+    std::size_t queued = 0;
+    if (!outputQueued(queued)) return false;
+    const Clock::time_point deadline = sendDeadline(queued, baudRate_, writeMargin(count));
+    for (;;) {
+        int waitMs = -1;
+        if (deadline != Clock::time_point::max()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0) return false;
+            waitMs = static_cast<int>(left.count());
+        }
+        pollfd pfd{fd_, POLLOUT, 0};
+        const int ready = calls_.poll(&pfd, 1, waitMs);
+        // A hung-up line shows writable too; the write then tells why.
+        if (ready > 0) return (pfd.revents & POLLOUT) != 0;
+        if (ready < 0 && errno != EINTR) return false;
+    }
+}
+
 bool PosixSerialDevice::write(const std::uint8_t* bytes, std::size_t count) {
     std::size_t sent = 0;
     while (sent < count) {
         const ssize_t n = calls_.write(fd_, bytes + sent, count - sent);
         if (n < 0) {
             if (errno == EINTR) continue;
-            if (errno == EAGAIN) {
-                pollfd pfd{fd_, POLLOUT, 0};
-                if (calls_.poll(&pfd, 1, -1) < 0 && errno != EINTR) return false;
-                continue;
-            }
+            if (errno == EAGAIN && awaitWritable(count - sent)) continue;
             return false;
         }
         sent += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+// tcdrain() would wait for ever on an adapter that has stopped sending;
+// the queue is watched instead, against a deadline.
+bool PosixSerialDevice::drainOutput() {
+    return waitUntilSent([this](std::size_t& queued) { return outputQueued(queued); }, baudRate_,
+                         writeMargin());
 }
 
 }  // namespace
@@ -220,7 +278,8 @@ std::unique_ptr<SerialDevice> PosixSerialDriver::refuse(int fd, OpenFailure why)
 
 std::unique_ptr<SerialDevice> PosixSerialDriver::open(const std::string& devicePath) {
     lastFailure_ = OpenFailure::None;
-    // Opened non-blocking so a port waiting for carrier cannot hang us.
+    // Non-blocking for good: a port waiting for carrier cannot hang the
+    // open, nor a line that stops taking bytes a write.
     const int fd = calls_.open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return refuse(fd, failureForOpenErrno(errno));
     if (calls_.lacksUart(devicePath)) return refuse(fd, OpenFailure::NoUart);
@@ -231,11 +290,6 @@ std::unique_ptr<SerialDevice> PosixSerialDriver::open(const std::string& deviceP
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         return refuse(fd, errno == EWOULDBLOCK ? OpenFailure::Busy : OpenFailure::Other);
-    }
-    // From here on writes block until sent.
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        return refuse(fd, OpenFailure::Other);
     }
     // Whoever else holds the tty open keeps its input queue alive between
     // runs; what the instrument sent after an interrupted run would be

@@ -12,7 +12,7 @@ namespace otdr {
 // whenever another program still has the tty open.
 class PosixSerialDriver final : public SerialDriver {
   public:
-    // timeScale shortens every read time-out by that factor; only tests
+    // timeScale shortens every read and write time-out by that factor; only tests
     // that exercise the instrument's time-outs set it below 1. A watch, when
     // given, is told of every port this driver opens and closes.
     explicit PosixSerialDriver(double timeScale = 1.0, PosixSystemCalls calls = {},

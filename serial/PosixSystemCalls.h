@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -26,6 +27,10 @@ struct PosixSystemCalls {
     };
     int (*isatty)(int fd) = ::isatty;
     bool (*lacksUart)(const std::string& devicePath) = portLacksUart;
+    // Bytes written and not yet sent (TIOCOUTQ).
+    int (*outputQueued)(int fd, int* bytes) = [](int fd, int* bytes) {
+        return ::ioctl(fd, TIOCOUTQ, bytes);
+    };
 };
 
 }  // namespace otdr

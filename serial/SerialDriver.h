@@ -57,8 +57,14 @@ class SerialDevice {
     // Returns false only on failure. A read that runs out of time succeeds
     // with fewer bytes than asked for.
     virtual bool read(std::uint8_t* buffer, std::size_t count, std::size_t& received) = 0;
-    // A successful write has sent every byte; writes have no time-out.
+    // A successful write has handed every byte to the driver. A line that
+    // stops taking bytes fails the write once the write time-outs have run
+    // out past what the driver still had queued.
     virtual bool write(const std::uint8_t* bytes, std::size_t count) = 0;
+    // Waits until the driver has sent every byte written so far, or fails
+    // once the bytes it had queued have had their time at the line rate
+    // plus the write time-outs' constant.
+    virtual bool drainOutput() = 0;
     // Throws away pending input only.
     virtual void purgeInput() = 0;
     // How many received bytes wait to be read, for telling what a purge

@@ -2,8 +2,11 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <limits>
+#include <optional>
 
+#include "OutputDrain.h"
 #include "Win32Dcb.h"
 
 namespace otdr {
@@ -25,8 +28,10 @@ class Win32SerialDevice final : public SerialDevice {
     Win32SerialDevice(HANDLE handle, OpenPortWatch* watch) : handle_(handle), watch_(watch) {
         if (watch_) watch_->opened(reinterpret_cast<std::intptr_t>(handle_));
     }
+    // What a run left unsent is not for the instrument any more.
     ~Win32SerialDevice() override {
         if (watch_) watch_->closing(reinterpret_cast<std::intptr_t>(handle_));
+        ::PurgeComm(handle_, PURGE_TXCLEAR);
         ::CloseHandle(handle_);
     }
     Win32SerialDevice(const Win32SerialDevice&) = delete;
@@ -75,7 +80,9 @@ class Win32SerialDevice final : public SerialDevice {
         record.ReadTotalTimeoutConstant = timeouts.readTotalConstantMs;
         record.WriteTotalTimeoutMultiplier = timeouts.writeTotalMultiplierMs;
         record.WriteTotalTimeoutConstant = timeouts.writeTotalConstantMs;
-        return ::SetCommTimeouts(handle_, &record) != 0;
+        if (!::SetCommTimeouts(handle_, &record)) return false;
+        timeouts_ = timeouts;
+        return true;
     }
 
     // The driver ends the read when the count has arrived or its total
@@ -89,7 +96,8 @@ class Win32SerialDevice final : public SerialDevice {
         return true;
     }
 
-    // With no write time-out a synchronous write returns once all is sent.
+    // A synchronous write returns once all is handed to the driver, or with
+    // fewer bytes sent when the write time-outs run out on a stalled line.
     bool write(const std::uint8_t* bytes, std::size_t count) override {
         if (count > std::numeric_limits<DWORD>::max()) return false;
         DWORD sent = 0;
@@ -97,20 +105,42 @@ class Win32SerialDevice final : public SerialDevice {
         return sent == count;
     }
 
+    // The driver's own queue is watched against a deadline, as a flush alone
+    // could wait for ever on an adapter that has stopped sending; the flush
+    // then waits for what the queue count leaves out. (Wine flushes with
+    // tcdrain(), which returns at once on a pseudo-terminal.)
+    bool drainOutput() override {
+        std::optional<std::chrono::steady_clock::duration> margin;
+        if (timeouts_.writeTotalMultiplierMs != 0 || timeouts_.writeTotalConstantMs != 0) {
+            margin = std::chrono::milliseconds(timeouts_.writeTotalConstantMs);
+        }
+        const auto queued = [this](std::size_t& bytes) {
+            COMSTAT status{};
+            if (!commStatus(status)) return false;
+            bytes = status.cbOutQue;
+            return true;
+        };
+        return waitUntilSent(queued, dcb_.BaudRate, margin) && ::FlushFileBuffers(handle_) != 0;
+    }
+
     void purgeInput() override { ::PurgeComm(handle_, PURGE_RXCLEAR); }
 
     std::size_t pendingInput() override {
-        DWORD errors = 0;
         COMSTAT status{};
-        if (!::ClearCommError(handle_, &errors, &status)) return 0;
-        return status.cbInQue;
+        return commStatus(status) ? status.cbInQue : 0;
     }
 
   private:
+    bool commStatus(COMSTAT& status) {
+        DWORD errors = 0;
+        return ::ClearCommError(handle_, &errors, &status) != 0;
+    }
+
     HANDLE handle_;
     OpenPortWatch* watch_;
     DCB dcb_{};
     bool haveDcb_ = false;
+    Timeouts timeouts_{};
 };
 
 bool isFolder(const std::string& path) {

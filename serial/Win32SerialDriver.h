@@ -7,7 +7,7 @@ namespace otdr {
 
 // Serial ports on Windows through the Win32 communications API, with
 // synchronous (non-overlapped) reads and writes bounded by the driver's
-// total read time-out.
+// total read and write time-outs.
 class Win32SerialDriver final : public SerialDriver {
   public:
     // A watch, when given, is told of every port this driver opens and closes.

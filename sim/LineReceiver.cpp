@@ -41,6 +41,7 @@ Clock::duration LineReceiver::arrived(std::size_t count, Clock::time_point now, 
     if (clock_) {
         const LineClock::Batch batch = clock_->take(count, now, wasEmpty);
         std::this_thread::sleep_until(batch.through);
+        lastArrival_ = batch.through;
         return batch.idleBefore;
     }
     const auto quiet = wasEmpty ? now - lastArrival_ : Clock::duration{0};

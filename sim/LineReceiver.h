@@ -37,6 +37,13 @@ class LineReceiver {
         if (clock_) clock_->replied(Clock::now());
     }
 
+    // How long the line has been quiet by what the receiver has seen: from
+    // the last bytes to `now` once a wait since then found nothing, else zero.
+    // The next bytes count at least this long a quiet spell before them.
+    Clock::duration quietSoFar(Clock::time_point now) const {
+        return quietUntilNow_ ? now - lastArrival_ : Clock::duration{0};
+    }
+
     // Idle time of the paced line since it carried its first byte.
     Clock::duration idle() const { return clock_ ? clock_->idle() : Clock::duration{0}; }
 

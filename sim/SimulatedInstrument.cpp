@@ -1,6 +1,7 @@
 #include "SimulatedInstrument.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -26,6 +27,8 @@ constexpr auto kQuietBeforeNewRun = std::chrono::milliseconds(20);
 // A password goes out in one write; its bytes come close together.
 constexpr auto kPasswordCompletion = std::chrono::milliseconds(50);
 constexpr auto kPollSlice = std::chrono::milliseconds(20);
+// However busy the machine, the kernel has handed bytes on by then.
+constexpr auto kNoiseDelivery = std::chrono::seconds(10);
 
 std::uint32_t bigEndian(const std::uint8_t* bytes) {
     return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
@@ -123,6 +126,18 @@ void SimulatedInstrument::inject(const std::vector<std::uint8_t>& bytes) {
 void SimulatedInstrument::record(const std::uint8_t* bytes, std::size_t count) {
     std::lock_guard lock(mutex_);
     received_.insert(received_.end(), bytes, bytes + count);
+    quietSpell_ = Clock::duration{0};
+}
+
+void SimulatedInstrument::noteQuiet() {
+    const Clock::duration spell = line_->quietSoFar(Clock::now());
+    std::lock_guard lock(mutex_);
+    quietSpell_ = spell;
+}
+
+bool SimulatedInstrument::quietAfter(std::size_t bytes) const {
+    std::lock_guard lock(mutex_);
+    return received_.size() == bytes && quietSpell_ >= kQuietBeforeNewRun;
 }
 
 // Returns how many of `count` bytes arrived. Within a run it gives up when
@@ -136,7 +151,16 @@ std::size_t SimulatedInstrument::readExact(std::uint8_t* buffer, std::size_t cou
         if (withinSession && Clock::now() - lastByte > script_.sessionIdleLimit) break;
         const auto chunk = line_->receive(buffer + got, count - got, kPollSlice);
         if (!chunk) break;
-        if (chunk->bytes == 0) continue;
+        if (chunk->bytes == 0) {
+            noteQuiet();
+            continue;
+        }
+        if (withinSession && chunk->quietBefore > script_.sessionIdleLimit) {
+            // The tool was gone too long before these bytes came, even if
+            // this thread was too late to look in time: the run is over.
+            line_->putBack(buffer + got, chunk->bytes);
+            break;
+        }
         if (withinSession && chunk->quietBefore >= kQuietBeforeNewRun &&
             startsNewRun(buffer + got, chunk->bytes)) {
             break;
@@ -190,6 +214,26 @@ void SimulatedInstrument::hangUp() {
     line_->close();
     ::close(master_);
     master_ = -1;
+}
+
+void SimulatedInstrument::wedge() {
+    while (!stopping_) std::this_thread::sleep_for(kPollSlice);
+}
+
+// Line noise must be waiting at the tool's end before the stream goes on:
+// the kernel hands it over on a thread of its own, and noise that came only
+// after the tool's last byte would be no noise during the stream. A tool
+// whose stream outgrows the line's buffers cannot reach its end before.
+void SimulatedInstrument::sendNoise() {
+    const auto& noise = script_.noiseDuringStream;
+    if (noise.empty() || !sendAll(noise.data(), noise.size()) || slave_ < 0) return;
+    const auto deadline = Clock::now() + kNoiseDelivery;
+    int pending = 0;
+    while (!stopping_ && Clock::now() < deadline &&
+           ::ioctl(slave_, FIONREAD, &pending) == 0 &&
+           static_cast<std::size_t>(pending) < noise.size()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void SimulatedInstrument::answerFirmwareSize(std::uint32_t size) {
@@ -253,6 +297,11 @@ void SimulatedInstrument::receiveStream(std::uint32_t size) {
             }
             want = std::min(want, limit - taken);
         }
+        if (script_.stopReadingAfterStreamBytes) {
+            const std::size_t limit = *script_.stopReadingAfterStreamBytes;
+            if (taken >= limit) return wedge();
+            want = std::min(want, limit - taken);
+        }
         // The line's idle spell before the first byte belongs to the handshake.
         if (taken == 0) want = std::min<std::size_t>(want, 1);
         const std::size_t got = readExact(chunk.data(), want, true);
@@ -311,7 +360,7 @@ void SimulatedInstrument::serveRun(Upgrade upgrade) {
     } else {
         answerLanguageSize();
     }
-    sendAll(script_.noiseDuringStream.data(), script_.noiseDuringStream.size());
+    sendNoise();
     receiveStream(size);
     std::lock_guard lock(mutex_);
     runs_.back().report.ended = true;

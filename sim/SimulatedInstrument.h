@@ -33,7 +33,8 @@ struct Script {
     std::size_t languageReplyBytes = 16;
 
     // Sent right behind the handshake reply, so that they reach the tool
-    // while it streams: line noise, or an instrument that reset.
+    // while it streams: line noise, or an instrument that reset. The stream
+    // is taken only once they wait at the tool's end.
     std::vector<std::uint8_t> noiseDuringStream;
 
     // Sent after the whole stream has arrived; empty means silence.
@@ -41,6 +42,9 @@ struct Script {
 
     // Hang up the line once this many stream bytes have arrived.
     std::optional<std::size_t> hangUpAfterStreamBytes;
+    // Stop reading, line still up, once this many stream bytes have
+    // arrived: a wedged adapter, which takes no more bytes.
+    std::optional<std::size_t> stopReadingAfterStreamBytes;
 
     // Receive like a 115,200-baud UART: bytes one byte time apart while
     // the tool keeps the line fed, idle time when it does not, and no
@@ -96,6 +100,11 @@ class SimulatedInstrument {
     // The same without copying the streams.
     std::vector<RunReport> reports() const;
 
+    // Whether the instrument has taken `bytes` bytes in all and has since
+    // seen the line quiet long enough that a password now starts a new run.
+    // Tests wait for it instead of sleeping and hoping the instrument looked.
+    bool quietAfter(std::size_t bytes) const;
+
     // Whether the line has been hung up as the script asked.
     bool hungUp() const { return hungUp_; }
 
@@ -121,10 +130,13 @@ class SimulatedInstrument {
     bool sendAll(const std::uint8_t* bytes, std::size_t count);
     void answerFirmwareSize(std::uint32_t size);
     void answerLanguageSize();
+    void sendNoise();
     void receiveStream(std::uint32_t size);
     void reportProgress();
     void record(const std::uint8_t* bytes, std::size_t count);
+    void noteQuiet();
     void hangUp();
+    void wedge();
 
     Script script_;
     int master_ = -1;
@@ -137,6 +149,8 @@ class SimulatedInstrument {
     Upgrade nextRun_ = Upgrade::None;
     mutable std::mutex mutex_;
     std::vector<std::uint8_t> received_;
+    // The quiet spell seen since the last byte of received_.
+    Clock::duration quietSpell_{0};
     std::vector<Run> runs_;
     std::thread thread_;
 };

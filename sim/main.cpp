@@ -115,6 +115,9 @@ int main(int argc, char** argv) {
         ->delimiter(',')
         ->check(CLI::Range(0, 255));
     app.add_option("--hang-up-after", hangUpAfter, "Hang up after this many data bytes");
+    std::size_t stopReadingAfter = 0;
+    app.add_option("--stop-reading-after", stopReadingAfter,
+                   "Take no more bytes, line still up, after this many data bytes");
     int idleLimitMs = static_cast<int>(script.sessionIdleLimit.count());
     app.add_option("--idle-limit", idleLimitMs,
                    "End a run when the tool is quiet this many ms mid-step (default 2000)")
@@ -170,6 +173,7 @@ int main(int argc, char** argv) {
     for (const int byte : noise)
         script.noiseDuringStream.push_back(static_cast<std::uint8_t>(byte));
     if (hangUpAfter > 0) script.hangUpAfterStreamBytes = hangUpAfter;
+    if (stopReadingAfter > 0) script.stopReadingAfterStreamBytes = stopReadingAfter;
 
     sigset_t signals;
     sigemptyset(&signals);

@@ -68,8 +68,8 @@ bool PortConnection::open(const PortProfile& profile) {
     timeouts.readIntervalMs = 0;
     timeouts.readTotalMultiplierMs = profile.readTotalTimeoutMultiplierMs;
     timeouts.readTotalConstantMs = kReadTotalTimeoutConstantMs;
-    timeouts.writeTotalMultiplierMs = 0;
-    timeouts.writeTotalConstantMs = 0;
+    timeouts.writeTotalMultiplierMs = kWriteTotalTimeoutMultiplierMs;
+    timeouts.writeTotalConstantMs = kWriteTotalTimeoutConstantMs;
     if (!device_->setTimeouts(timeouts)) return fail(kTimeoutsText);
 
     return true;
@@ -83,6 +83,8 @@ bool PortConnection::read(std::uint8_t* buffer, std::size_t count, std::size_t& 
     received = 0;
     return device_ && device_->read(buffer, count, received);
 }
+
+bool PortConnection::drainOutput() { return device_ && device_->drainOutput(); }
 
 void PortConnection::discardInput() {
     if (device_) device_->purgeInput();

@@ -27,6 +27,8 @@ class PortConnection {
 
     bool write(const std::uint8_t* bytes, std::size_t count);
     bool writeByte(std::uint8_t byte) { return write(&byte, 1); }
+    // Returns once every byte written has left, false when the line stalls.
+    bool drainOutput();
     bool read(std::uint8_t* buffer, std::size_t count, std::size_t& received);
     void discardInput();
     // Bytes received and not yet read; 0 when the driver cannot tell.

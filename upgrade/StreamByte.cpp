@@ -4,8 +4,10 @@ namespace otdr {
 
 bool writeStreamByte(PortConnection& port, std::span<const std::uint8_t> stream,
                      std::size_t index) {
-    if (index + 1 == stream.size()) port.discardInput();
-    return port.writeByte(stream[index]);
+    const bool last = index + 1 == stream.size();
+    if (last) port.discardInput();
+    if (!port.writeByte(stream[index])) return false;
+    return !last || port.drainOutput();
 }
 
 }  // namespace otdr

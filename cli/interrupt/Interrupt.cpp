@@ -20,9 +20,10 @@ void writeLine(const char (&line)[N]) {
 }
 
 // What the instrument sent is thrown away, so the next run starts on a
-// quiet line; ending the process closes the port. Closing it here would
-// pull it from under a run still writing on another thread.
-void discardPending(std::intptr_t port) noexcept { ::tcflush(static_cast<int>(port), TCIFLUSH); }
+// quiet line, and what was not yet sent, so the instrument gets nothing
+// more of a stopped run; ending the process closes the port. Closing it
+// here would pull it from under a run still writing on another thread.
+void discardQueues(std::intptr_t port) noexcept { ::tcflush(static_cast<int>(port), TCIOFLUSH); }
 
 // Only async-signal-safe calls: the run ends between two system calls of
 // the worker, whatever it was doing.
@@ -31,7 +32,7 @@ void endRun(int) {
     // done to the ports that could end a run on another thread.
     char parallel[kInterruptLineBytes];
     const std::size_t length = parallelInterruptLine(parallel, sizeof parallel);
-    forEachOpenPort(discardPending);
+    discardQueuesOfOpenPorts();
     closeTracesOnInterrupt();
     if (length > 0) {
         [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, parallel, length);
@@ -79,5 +80,7 @@ void endRunsOnInterrupt() {
     sigaddset(&endings, SIGHUP);
     ::sigprocmask(SIG_UNBLOCK, &endings, nullptr);
 }
+
+void discardQueuesOfOpenPorts() noexcept { forEachOpenPort(discardQueues); }
 
 }  // namespace otdr

@@ -13,9 +13,10 @@ constexpr char kInterruptedLine[] =
     "before using the instrument.\r\n";
 
 // What the instrument sent is thrown away, so the next run starts on a
-// quiet line; ending the process closes the port.
-void discardPending(std::intptr_t port) noexcept {
-    ::PurgeComm(reinterpret_cast<HANDLE>(port), PURGE_RXCLEAR);
+// quiet line, and what was not yet sent, so the instrument gets nothing
+// more of a stopped run; ending the process closes the port.
+void discardQueues(std::intptr_t port) noexcept {
+    ::PurgeComm(reinterpret_cast<HANDLE>(port), PURGE_TXCLEAR | PURGE_RXCLEAR);
 }
 
 // Windows runs this on a thread of its own. Ending the process at once
@@ -27,7 +28,7 @@ BOOL WINAPI onConsoleControl(DWORD event) {
         case CTRL_CLOSE_EVENT: {
             char parallel[kInterruptLineBytes];
             const std::size_t length = parallelInterruptLine(parallel, sizeof parallel);
-            forEachOpenPort(discardPending);
+            discardQueuesOfOpenPorts();
             DWORD written = 0;
             if (length > 0) {
                 ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), parallel, static_cast<DWORD>(length),
@@ -49,5 +50,7 @@ BOOL WINAPI onConsoleControl(DWORD event) {
 }  // namespace
 
 void endRunsOnInterrupt() { ::SetConsoleCtrlHandler(onConsoleControl, TRUE); }
+
+void discardQueuesOfOpenPorts() noexcept { forEachOpenPort(discardQueues); }
 
 }  // namespace otdr

@@ -118,6 +118,15 @@ class TracingSerialDevice final : public SerialDevice {
         return ok;
     }
 
+    bool drainOutput() override {
+        const auto start = Clock::now();
+        const bool ok = inner_->drainOutput();
+        if (!ok) watch_.facts.writeFailed = true;
+        watch_.notef("drain output: %s in %.3f ms", ok ? "all sent" : "FAILED (line stalled)",
+                     msSince(start));
+        return ok;
+    }
+
     std::size_t pendingInput() override { return inner_->pendingInput(); }
 
     void purgeInput() override {

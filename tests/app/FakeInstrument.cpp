@@ -25,6 +25,7 @@ class FakeDevice final : public otdr::SerialDevice {
         instrument_.onWrite(bytes, count);
         return true;
     }
+    bool drainOutput() override { return true; }
     void purgeInput() override {}
 
   private:

@@ -141,6 +141,18 @@ inline TtyState ttyState(const std::string& path) {
     return state;
 }
 
+// Waits until `count` bytes that the instrument sent wait unread on the
+// tool's side of the line; the kernel hands them over on a thread of its
+// own. False after 10 s without.
+inline bool awaitPendingInput(const std::string& path, int count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ttyState(path).pendingInput < count) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(milliseconds(1));
+    }
+    return true;
+}
+
 // The instrument has begun to receive the data stream of its first run.
 inline bool streaming(const sim::SimulatedInstrument& instrument) {
     const auto reports = instrument.reports();

@@ -194,7 +194,7 @@ TEST_F(CliTest, ClosedOutputsNeverEndAnUpgrade) {
 TEST_F(CliTest, InputLeftFromAnEarlierRunIsNotTakenForTheAnswer) {
     sim::SimulatedInstrument instrument;
     instrument.inject({0xFF, 0xFF, 0xFF, 0xFF, 0x64});
-    std::this_thread::sleep_for(milliseconds(20));
+    ASSERT_TRUE(awaitPendingInput(instrument.devicePath(), 5));
     const Outcome outcome = runCli({"firmware", "--port", instrument.devicePath(), firmware_});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
 }
@@ -212,6 +212,10 @@ TEST_F(CliTest, ByteArrivingDuringTheStreamDoesNotDecideTheFlashOutcome) {
     };
     const std::string timeout =
         "Write Chip Progress: Write Chip Progress Information Read Timeout !\n";
+    // Long enough that the tool is still writing once the byte is in; the
+    // language pack is too.
+    std::ofstream(firmware_, std::ios::binary)
+        << std::string(testing::kStreamBeyondPtyBuffers, '\x5A');
     const Case cases[] = {
         {"firmware: stray 100, then 5 and silence",
          {"firmware", firmware_},
@@ -277,7 +281,8 @@ TEST_F(CliTest, EveryWayOfEndingARunLeavesThePortFree) {
                                            // Sent while the tool is still writing, so nobody reads
                                            // it.
                                            instrument.inject({0x32, 0x33, 0x34});
-                                           std::this_thread::sleep_for(milliseconds(100));
+                                           EXPECT_TRUE(
+                                               awaitPendingInput(instrument.devicePath(), 3));
                                            threads = threadsOf(program);
                                            ::kill(program, c.signal);
                                        }});

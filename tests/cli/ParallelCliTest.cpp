@@ -78,6 +78,9 @@ class ParallelCliTest : public ::testing::Test {
 };
 
 TEST_F(ParallelCliTest, EachPortEndsWithItsOwnResultAndEveryPortIsClosed) {
+    // The line that vanishes must go while the tool still writes to it.
+    const std::size_t fileSize = testing::kStreamBeyondPtyBuffers;
+    writeFirmware(fileSize);
     sim::Script fine;
     sim::Script silentEcho;
     silentEcho.echo = sim::EchoFault::Silent;
@@ -96,7 +99,7 @@ TEST_F(ParallelCliTest, EachPortEndsWithItsOwnResultAndEveryPortIsClosed) {
                                    {.prepare = errorIntoOutput, .whileRunning = nullptr});
     EXPECT_EQ(outcome.exitCode, 1);
 
-    const std::string size = "      File Size: 20000 bytes";
+    const std::string size = "      File Size: " + std::to_string(fileSize) + " bytes";
     const std::string failures[] = {
         "", "Com Port Read Error: Read File Size From Vantrex!",
         "Com Write Error: *.Bin File Transmit",
@@ -135,11 +138,41 @@ TEST_F(ParallelCliTest, EachPortEndsWithItsOwnResultAndEveryPortIsClosed) {
     }
     EXPECT_EQ(table[5], "1 of 4 ports upgraded.");
 
-    EXPECT_EQ(instruments[0]->sessions().at(0).stream.size(), 20000u);
+    EXPECT_EQ(instruments[0]->sessions().at(0).stream.size(), fileSize);
     EXPECT_TRUE(instruments[0]->sessions().at(0).complete);
     EXPECT_TRUE(instruments[2]->hungUp());
     // The vanished line is gone for good; the others are free again.
     for (std::size_t i : {0, 1, 3}) expectPortFree(ports[i]);
+}
+
+// An instrument side that stops taking bytes, line still up, as a wedged
+// adapter does: far more firmware than a pseudo-terminal holds, so the
+// tool's writes stall. Alone and beside a healthy port, the stalled run
+// ends with the stream's write failure and the summary comes.
+TEST_F(ParallelCliTest, LineThatStopsTakingBytesEndsItsRunAndTheOthersFinish) {
+    writeFirmware(400000);
+    sim::Script wedged;
+    wedged.stopReadingAfterStreamBytes = 1000;
+    const std::string failure = "Com Write Error: *.Bin File Transmit";
+    {
+        sim::SimulatedInstrument alone(wedged);
+        const Outcome outcome = runCli({"firmware", "--port", alone.devicePath(), firmware_});
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_TRUE(contains(outcome.err, failure)) << outcome.err;
+        expectPortFree(alone.devicePath());
+    }
+
+    sim::SimulatedInstrument fine;
+    sim::SimulatedInstrument stalled(wedged);
+    const std::vector<std::string> ports = {fine.devicePath(), stalled.devicePath()};
+    const Outcome outcome = runCli(withPorts({"firmware", firmware_}, ports),
+                                   {.prepare = errorIntoOutput, .whileRunning = nullptr});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_TRUE(contains(outcome.out, "[" + ports[1] + "] " + failure)) << outcome.out;
+    EXPECT_TRUE(contains(outcome.out, "1 of 2 ports upgraded.")) << outcome.out;
+    EXPECT_EQ(fine.sessions().at(0).stream.size(), 400000u);
+    EXPECT_LT(stalled.sessions().at(0).stream.size(), 400000u);
+    for (const std::string& port : ports) expectPortFree(port);
 }
 
 TEST_F(ParallelCliTest, LanguagePacksOfDifferentVersionsArriveByteExact) {
@@ -364,8 +397,10 @@ TEST_F(ParallelCliTest, CtrlCClosesEveryPortAndNamesTheRunsItStopped) {
                        std::this_thread::sleep_for(milliseconds(10));
                    }
                    // Sent while the tool is still writing, so nobody reads it.
-                   for (const auto& instrument : instruments) instrument->inject({0x32, 0x33});
-                   std::this_thread::sleep_for(milliseconds(50));
+                   for (const auto& instrument : instruments) {
+                       instrument->inject({0x32, 0x33});
+                       EXPECT_TRUE(awaitPendingInput(instrument->devicePath(), 2));
+                   }
                    ::kill(program, SIGINT);
                }});
     EXPECT_EQ(outcome.exitCode, 1);

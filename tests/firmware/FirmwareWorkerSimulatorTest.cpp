@@ -7,6 +7,7 @@
 #include "FirmwareFileFixture.h"
 #include "FirmwareWorker.h"
 #include "PosixSerialDriver.h"
+#include "PtyPair.h"
 #include "RecordingHost.h"
 #include "SimulatedInstrument.h"
 #include "TracingDriver.h"
@@ -18,8 +19,9 @@ using std::chrono::milliseconds;
 using testing::RecordingHost;
 using testing::sampleBytes;
 
-// Time-outs shrink twenty-fold so that silence costs 150 ms, not 3 s.
-constexpr double kTimeScale = 0.05;
+// Time-outs shrink fivefold so that silence costs 600 ms, not 3 s; still
+// four times what a busy machine may take to pass the stream's end on.
+constexpr double kTimeScale = 0.2;
 
 const std::string kTransfer = "status 1011 'Transfer File...      File Size: ";
 const std::string kFlash = "status 1011 'Program Flash...      File Size: ";
@@ -76,6 +78,7 @@ TEST_F(FirmwareWorkerSimulatorTest, SuccessSendsPasswordSizeAndFileAndShowsEvery
         "bar 1009 pos 2000",
         // What came while the file went out is not the instrument's report.
         "port purge",
+        "port drain",
         "bar 1009 range 0..100",
         "bar 1009 pos 0",
         kFlash + "2500 bytes'",
@@ -121,6 +124,7 @@ TEST_F(FirmwareWorkerSimulatorTest, StreamMovesTheBarEveryThousandBytesOnly) {
         ASSERT_NE(flash, host.log.end());
         std::vector<std::string> during(range + 2, flash);
         std::erase(during, "port purge");  // before the last byte
+        std::erase(during, "port drain");  // after it
         if (c.size != 300000) {
             EXPECT_EQ(during, c.streamPositions);
         } else {
@@ -135,7 +139,7 @@ TEST_F(FirmwareWorkerSimulatorTest, StreamMovesTheBarEveryThousandBytesOnly) {
 TEST_F(FirmwareWorkerSimulatorTest, ProgressValuesAreShownAsTheyArrive) {
     useFile(sampleBytes(10));
     sim::Script script;
-    // A pause well inside the shrunken 150 ms time-out, even on a busy machine.
+    // A pause well inside the shrunken 600 ms time-out, even on a busy machine.
     script.progress = {{10}, {5}, {5}, {99, milliseconds(40)}, {100}};
     sim::SimulatedInstrument instrument(script);
     runAgainst(instrument);
@@ -196,13 +200,13 @@ TEST_F(FirmwareWorkerSimulatorTest, EveryInstrumentFaultEndsTheRunAsTheTechnicia
         {"silent echo", withEcho(sim::EchoFault::Silent), badEcho, false},
         {"no progress", withProgress({}), silentFlash, true},
         {"progress 101", withProgress({{40}, {101}}), silentFlash, true},
-        {"gap over the time-out", withProgress({{40}, {100, milliseconds(400)}}), silentFlash,
+        {"gap over the time-out", withProgress({{40}, {100, milliseconds(1500)}}), silentFlash,
          true},
         {"line gone mid-stream",
          hangingUpAfter(1500),
          {"port close", "message Com Write Error: *.Bin File Transmit"},
          false,
-         300000},
+         testing::kStreamBeyondPtyBuffers},
         {"line gone before the flash report",
          hangingUpAfter(2500),
          {"port purge", "port close",

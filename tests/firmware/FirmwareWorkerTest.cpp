@@ -97,6 +97,36 @@ TEST_F(FirmwareWorkerTest, BytesAlreadyReadAreSentWithoutReadingTheFile) {
     EXPECT_EQ(bytes.use_count(), 1);
 }
 
+// The flash reports come only once the last byte has left the driver: a
+// run that started the flash wait before the drain would time out.
+TEST_F(FirmwareWorkerTest, FlashWaitStartsOnlyOnceTheDriverHasSentEverything) {
+    struct Case {
+        bool drainFails;
+        std::vector<std::string> ending;
+    };
+    const Case cases[] = {
+        {false,
+         {"port purge", "port drain", "bar 1009 range 0..100", "bar 1009 pos 0",
+          "status 1011 'Program Flash...      File Size: 5 bytes'", "bar 1009 pos 100",
+          "port close", "status 1011 'Program Flash Ok!      File Size: 5 bytes'"}},
+        {true,
+         {"port purge", "port drain", "port close",
+          "message Com Write Error: *.Bin File Transmit"}},
+    };
+    for (const Case& c : cases) {
+        host.log.clear();
+        testing::FakeDriver driver(host.log);
+        driver.input = {0, 0, 0, 5};
+        driver.inputAfterDrain = {100};
+        driver.failDrain = c.drainFails;
+        FirmwareWorker(host, driver,
+                       std::make_shared<const std::vector<std::uint8_t>>(sampleBytes(5)))
+            .run();
+        EXPECT_EQ(host.lastLines(c.ending.size()), c.ending);
+        EXPECT_EQ(driver.liveDevices, 0);
+    }
+}
+
 TEST_F(FirmwareWorkerTest, PortFailuresAddTheWorkersOwnMessage) {
     useFile(sampleBytes(5));
     struct Case {

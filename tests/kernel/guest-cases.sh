@@ -50,7 +50,7 @@ await_stream() {  # pid
 }
 
 serve_acm() {  # sim options...
-    otdr-sim --tty /dev/ttyGS0 --record /tmp/ttyACM0.rec "$@" > /tmp/gs.dev 2> /tmp/gs.log &
+    otdr-sim --tty /dev/ttyGS0 --record "${acm_record:-/tmp/ttyACM0.rec}" "$@" > /tmp/gs.dev 2> /tmp/gs.log &
     acm_sim=$!
     i=0
     while [ ! -s /tmp/gs.dev ] && [ $i -lt 100 ]; do sleep 0.05; i=$((i + 1)); done
@@ -130,6 +130,146 @@ uart_only_cases() {
     check ports-listing all $ok "listed: $listed"
 }
 
+# The host's QEMU monitor pulls the FTDI adapter out and plugs it back in.
+pull_adapter() { echo "KPULL ftdi0"; }
+plug_adapter() { echo "KPLUG ftdi0 usb0"; }
+# The CDC-ACM loop's gadget leaves the bus and comes back. Unloading waits
+# until nobody holds ttyGS0, so the instrument goes first.
+unload_gadget() { stop_acm; rmmod g_serial; }
+load_gadget() { insmod /lib/modules/g_serial.ko use_acm=1; }
+
+# Waits up to 10 s for a tty to go (gone) or come (back); prints the
+# hundredths since boot at which it did, nothing if it did not.
+await_tty() {  # gone|back name
+    i=0
+    while [ $i -lt 500 ]; do
+        if [ "$1" = gone ] && [ ! -e "/sys/class/tty/$2" ]; then now; return; fi
+        if [ "$1" = back ] && [ -c "/dev/$2" ]; then now; return; fi
+        sleep 0.02
+        i=$((i + 1))
+    done
+}
+
+# Ready checks for a run in the background, by its pid.
+in_flash() { # the status line of the flash phase is out
+    i=0
+    while [ $i -lt 1500 ] && ! grep -q 'Program Flash\.\.\.' "/tmp/$tag.out" 2>/dev/null; do
+        [ -d "/proc/$1" ] || return
+        sleep 0.02
+        i=$((i + 1))
+    done
+}
+awaiting_echo() {  # the handshake is written and the tool waits in poll()
+    i=0
+    while [ $i -lt 1500 ]; do
+        [ -d "/proc/$1" ] || return
+        writes=$(sed -n 's/^syscw: //p' "/proc/$1/io" 2>/dev/null)
+        [ "${writes:-0}" -ge 5 ] && grep -q poll "/proc/$1/wchan" 2>/dev/null && return
+        sleep 0.02
+        i=$((i + 1))
+    done
+}
+
+# Starts a run on $dev, pulls the device ($pull) once `ready` says so, and
+# reports the exit code, the message and how long the run took after the
+# device went.
+unplugged_run() {  # case ready expected-text most-hundredths args...
+    name=$1 ready=$2 expected=$3 most=$4 tag=unplug-$1
+    shift 4
+    timeout -s KILL 60 "$cli" "$@" > "/tmp/$tag.out" 2> "/tmp/$tag.err" &
+    pid=$!
+    $ready $pid
+    $pull
+    gone=$(await_tty gone $dev)
+    wait $pid
+    code=$?
+    ended=$(now)
+    took=$((ended - ${gone:-$ended}))
+    grep -q "$expected" "/tmp/$tag.err"
+    check "unplug-$name" $dev $(( $? != 0 || code != 1 || ${gone:-0} == 0 || took > most )) \
+        "exit $code (137: hung) $(secs $took) s after the device went (at ${gone:-never}): $(flat /tmp/$tag.err)"
+}
+
+# The FTDI adapter pulled out in one phase of a run, then back in.
+ftdi_unplugged_run() {  # as unplugged_run
+    dev=ttyUSB0 pull=pull_adapter
+    unplugged_run "$@"
+    # The instrument finishes its flash reports or, cut mid-stream, gives
+    # up after its 2 s idle limit.
+    sleep 4
+    plug_adapter
+    back=$(await_tty back ttyUSB0)
+    [ -n "$back" ] || report "replug-$1" ttyUSB0 FAIL "the adapter did not come back"
+    # What the instrument sent while the adapter was out waits in QEMU for
+    # the port to open; a real line would have lost it.
+    stty -F /dev/ttyUSB0 raw -echo clocal -crtscts
+    timeout 1 cat /dev/ttyUSB0 > /dev/null
+}
+
+# Waits until the run is stuck in a write: past 200,000 writes, none for
+# 0.3 s, sitting in poll() with its transmit queue full.
+stuck_in_write() {  # pid
+    before=0
+    i=0
+    while [ $i -lt 300 ]; do
+        [ -d "/proc/$1" ] || return
+        writes=$(sed -n 's/^syscw: //p' "/proc/$1/io" 2>/dev/null)
+        if [ "${writes:-0}" -gt 200000 ] && [ "$writes" = "$before" ] &&
+            grep -q poll "/proc/$1/wchan" 2>/dev/null; then
+            return
+        fi
+        before=${writes:-0}
+        sleep 0.3
+        i=$((i + 1))
+    done
+}
+
+# The 16550's instrument takes nothing more, so the guest's transmit queue
+# fills and stays full. A stop (SIGTERM; a background job ignores Ctrl+C)
+# throws the queue away and the port closes at once; kept, closing would
+# wait for it (closing_wait, 30 s) and an instrument that woke up would
+# still get it. A run that fails on such a line closes as promptly: the
+# next one waits 9 s for the size echo, then ends.
+stop_on_wedged_line() {
+    "$cli" firmware --port /dev/ttyS1 /payload/big.bin > /tmp/wedged.out 2> /tmp/wedged.err &
+    pid=$!
+    stuck_in_write $pid
+    start=$(now)
+    kill -TERM $pid
+    wait $pid
+    code=$?
+    took=$(( $(now) - start ))
+    grep -q 'Interrupted: Upgrade stopped by the user' /tmp/wedged.err
+    check stop-wedged ttyS1 $(( $? != 0 || code != 1 || took > 100 )) \
+        "exit $code $(secs $took) s after SIGTERM: $(flat /tmp/wedged.err)"
+
+    run wedged-again 60 firmware --port /dev/ttyS1 /payload/fw.bin
+    grep -q 'Read File Size From Vantrex!' /tmp/wedged-again.err
+    check failed-on-wedged ttyS1 $(( $? != 0 || code != 1 || took > 1500 )) \
+        "exit $code after $(secs $took) s: $(flat /tmp/wedged-again.err)"
+}
+
+# The CDC-ACM gadget unloaded mid-stream and loaded again: the port comes
+# back and a new firmware run on it arrives byte for byte.
+acm_unplugged() {
+    serve_acm
+    dev=ttyACM0 pull=unload_gadget
+    unplugged_run acm-stream await_stream 'Com Write Error: \*\.Bin File Transmit' 100 \
+        firmware --port /dev/ttyACM0 /payload/big.bin
+    load_gadget
+    back=$(await_tty back ttyACM0)
+    [ -n "$(await_tty back ttyGS0)" ] && [ -n "$back" ]
+    check replug ttyACM0 $? "the gadget came back"
+    acm_record=/tmp/ttyACM0-again.rec serve_acm
+    run acm-again 60 firmware --port /dev/ttyACM0 /payload/fw.bin
+    stop_acm
+    bytes=$((12 + $(stat -c %s /payload/fw.bin)))
+    head -c $bytes /payload/expected.bin > /tmp/fw-expected.bin
+    head -c $bytes /tmp/ttyACM0-again.rec | cmp -s - /tmp/fw-expected.bin
+    check firmware-after-replug ttyACM0 $(( code != 0 || $? != 0 )) \
+        "exit $code: $(firstline /tmp/acm-again.out) $(flat /tmp/acm-again.err)"
+}
+
 drain_times() {
     for port in $ports; do
         line=$(timeout 60 otdr-drain-probe /dev/$port 2>&1)
@@ -164,6 +304,10 @@ case $scenario in
                 "exit $code after $(secs $took) s: $(flat /tmp/silent-$port.err)"
         done
         stop_acm
+        # Pulled while the tool waits for the size echo: a failed read,
+        # well before the echo's 9 s time-out.
+        ftdi_unplugged_run echo-wait awaiting_echo 'Read File Size From Vantrex!' 300 \
+            firmware --port /dev/ttyUSB0 /payload/fw.bin
         ;;
     vanish)
         # The ACM "instrument" goes as a pulled cable does: the gadget leaves the bus.
@@ -184,6 +328,30 @@ case $scenario in
                 "exit $code (137: hung) after $(secs $took) s: $(flat /tmp/vanish-$port.err)"
         done
         stop_acm
+        ;;
+    unplug)
+        # The instrument reports its flash only once it has the last byte;
+        # behind the CDC-ACM loop it reads at the line rate, and the tool
+        # must drain its output before it starts the progress time-out.
+        serve_acm --paced --progress 10@0,30@700,50@700,70@700,90@700,100@700
+        for port in $ports; do
+            run drain-$port 90 language --language es --port /dev/$port
+            check drained-language $port "$code" "exit $code in $(secs $took) s: $(firstline /tmp/drain-$port.out) $(flat /tmp/drain-$port.err)"
+        done
+        stop_acm
+        ftdi_unplugged_run stream await_stream 'Com Write Error: \*\.Bin File Transmit' 100 \
+            firmware --port /dev/ttyUSB0 /payload/big.bin
+        ftdi_unplugged_run flash in_flash 'Write Chip Progress' 100 \
+            firmware --port /dev/ttyUSB0 /payload/fw.bin
+        "$cli" ports > /tmp/ports.out 2>&1
+        grep -q '^  /dev/ttyUSB0 – QEMU USB SERIAL$' /tmp/ports.out
+        check ports-after-replug ttyUSB0 $? "$(grep '^  /dev/' /tmp/ports.out | tr '\n' ';')"
+        # The host compares what the instrument received of this run.
+        run replugged 60 firmware --port /dev/ttyUSB0 /payload/fw.bin
+        check firmware-after-replug ttyUSB0 "$code" "exit $code: $(firstline /tmp/replugged.out) $(flat /tmp/replugged.err)"
+        acm_unplugged
+        # Last: QEMU's 16550 stays stuck on the wedged host pty.
+        stop_on_wedged_line
         ;;
     none) ;;
     *) report scenario - FAIL "unknown scenario $scenario" ;;

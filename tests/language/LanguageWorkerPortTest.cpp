@@ -55,5 +55,34 @@ TEST_F(LanguageWorkerPortTest, PortProblemsShowOnlyTheirOwnMessage) {
     }
 }
 
+// The flash reports come only once the last byte has left the driver: a
+// run that started the flash wait before the drain would time out.
+TEST_F(LanguageWorkerPortTest, FlashWaitStartsOnlyOnceTheDriverHasSentEverything) {
+    struct Case {
+        bool drainFails;
+        std::vector<std::string> ending;
+    };
+    const Case cases[] = {
+        {false,
+         {"port purge", "port drain", "bar 1010 pos 0", "bar 1010 range 0..100",
+          "status 1012 'Program Flash...      File Size: 65536 bytes'", "bar 1010 pos 100",
+          "port close", "status 1012 'Program Flash Ok!'"}},
+        {true,
+         {"port purge", "port drain", "port close",
+          "message Com Write Error: *.Bin File Transmit"}},
+    };
+    for (const Case& c : cases) {
+        host.log.clear();
+        testing::FakeDriver driver(host.log);
+        // Size 65,536 and version 102.
+        driver.input = {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 102};
+        driver.inputAfterDrain = {100};
+        driver.failDrain = c.drainFails;
+        LanguageWorker(host, driver).run();
+        EXPECT_EQ(host.lastLines(c.ending.size()), c.ending);
+        EXPECT_EQ(driver.liveDevices, 0);
+    }
+}
+
 }  // namespace
 }  // namespace otdr

@@ -15,8 +15,9 @@ namespace {
 using std::chrono::milliseconds;
 using testing::RecordingHost;
 
-// Time-outs shrink tenfold: the 1,500 ms progress wait becomes 150 ms.
-constexpr double kTimeScale = 0.1;
+// Time-outs shrink: the 1,500 ms progress wait becomes 600 ms, still four
+// times what a busy machine may take to pass the stream's end on.
+constexpr double kTimeScale = 0.4;
 constexpr int kBlankPosition = 6;
 
 const std::vector<std::string> kStart = {"bar 1010 pos 0", "bar 1009 pos 0", "status 1011 ''"};
@@ -93,6 +94,7 @@ TEST_F(LanguageWorkerTest, SuccessSendsTheAssembledPackAndShowsEveryStep) {
     expected.push_back("status 1012 'Transfer File...      File Size: 65536 bytes'");
     for (int i = 0; i < 64; ++i) expected.push_back("bar 1010 pos " + std::to_string(i * 1024));
     expected.push_back("port purge");
+    expected.push_back("port drain");
     for (const char* line : {"bar 1010 pos 0", "bar 1010 range 0..100",
                              "status 1012 'Program Flash...      File Size: 65536 bytes'",
                              "bar 1010 pos 30", "bar 1010 pos 30", "bar 1010 pos 70",
@@ -200,7 +202,7 @@ TEST_F(LanguageWorkerTest, FlashPhaseFaults) {
          "message Write Chip: Write Chip Progress Error Code = 255"},
         {"101", progress({{101}}), "message Write Chip: Write Chip Progress Error Code = 101"},
         {"silence", progress({}), timeout},
-        {"gap over the time-out", progress({{10}, {100, milliseconds(400)}}), timeout},
+        {"gap over the time-out", progress({{10}, {100, milliseconds(1500)}}), timeout},
         {"line gone", hangUp,
          "message Com Read: Write Chip Progress Information Com Read  Error !"},
     };

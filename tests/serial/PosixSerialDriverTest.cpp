@@ -44,6 +44,16 @@ std::vector<std::uint8_t> drain(int fd, std::size_t count) {
     return bytes;
 }
 
+// What the driver counts as received once `count` bytes are in, or after
+// a generous deadline.
+std::size_t awaitPendingInput(SerialDevice& device, std::size_t count) {
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (device.pendingInput() < count && Clock::now() < deadline) {
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+    return device.pendingInput();
+}
+
 TEST(PosixSerialDriver, ReadRunsOutAfterMultiplierTimesCountPlusConstant) {
     testing::PtyPair pty;
     PosixSerialDriver driver;
@@ -72,7 +82,8 @@ TEST(PosixSerialDriver, ReadRunsOutAfterMultiplierTimesCountPlusConstant) {
         EXPECT_EQ(received, c.waiting.size());
         EXPECT_EQ(std::vector<std::uint8_t>(buffer, buffer + received), c.waiting);
         EXPECT_GE(elapsed, c.expected - milliseconds(5));
-        EXPECT_LT(elapsed, c.expected + milliseconds(150));
+        // A busy machine wakes the reader late, never early.
+        EXPECT_LT(elapsed, c.expected + milliseconds(600));
     }
 }
 
@@ -125,7 +136,7 @@ TEST(PosixSerialDriver, PurgeDropsPendingInputOnly) {
     ASSERT_TRUE(device);
     const std::uint8_t stale[] = {9, 9, 9};
     ASSERT_EQ(::write(pty.master, stale, 3), 3);
-    std::this_thread::sleep_for(milliseconds(20));
+    ASSERT_TRUE(pty.awaitPendingInput(3));
     device->purgeInput();
     std::uint8_t buffer[3];
     std::size_t received = 0;
@@ -141,11 +152,7 @@ TEST(PosixSerialDriver, PendingInputCountsWithoutTakingAnything) {
     EXPECT_EQ(device->pendingInput(), 0u);
     const std::uint8_t stale[] = {7, 8, 9};
     ASSERT_EQ(::write(pty.master, stale, 3), 3);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (device->pendingInput() < 3 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(milliseconds(5));
-    }
-    EXPECT_EQ(device->pendingInput(), 3u);
+    EXPECT_EQ(awaitPendingInput(*device, 3), 3u);
     EXPECT_EQ(device->pendingInput(), 3u);
     std::uint8_t buffer[3];
     std::size_t received = 0;
@@ -170,7 +177,7 @@ TEST(PosixSerialDriver, OpeningDiscardsInputThatWaitedOnTheLine) {
     // What an instrument sent after the previous run was stopped.
     const std::uint8_t stale[] = {0xFF, 0xFF, 0xFF, 0xFF, 0x64};
     ASSERT_EQ(::write(pty.master, stale, sizeof stale), 5);
-    std::this_thread::sleep_for(milliseconds(20));
+    ASSERT_TRUE(pty.awaitPendingInput(5));
 
     PosixSerialDriver driver;
     auto device = openConfigured(driver, pty.path, 10, 50);
@@ -290,6 +297,41 @@ TEST(PosixSerialDriver, VanishedLineFailsReadsAndWrites) {
     EXPECT_FALSE(device->read(&byte, 1, received));
     EXPECT_LT(Clock::now() - start, milliseconds(400));
     EXPECT_FALSE(device->write(&byte, 1));
+    EXPECT_FALSE(device->drainOutput());
+}
+
+// A pseudo-terminal whose other end stops reading fills up and then takes
+// no more, as a wedged adapter does.
+TEST(PosixSerialDriver, WriteToALineThatTakesNothingMoreFailsAfterTheWriteTimeouts) {
+    testing::PtyPair pty;
+    PosixSerialDriver driver;
+    auto device = openConfigured(driver, pty.path, 10, 100);
+    ASSERT_TRUE(device);
+    Timeouts timeouts;
+    timeouts.writeTotalMultiplierMs = 1;
+    timeouts.writeTotalConstantMs = 250;
+    ASSERT_TRUE(device->setTimeouts(timeouts));
+
+    // In pieces as the tool writes, till the line takes no more; far more
+    // than the pseudo-terminal holds.
+    const std::vector<std::uint8_t> piece(64, 0x5A);
+    bool taken = true;
+    Clock::time_point lastStart;
+    for (int i = 0; i < 20000 && taken; ++i) {
+        lastStart = Clock::now();
+        taken = device->write(piece.data(), piece.size());
+    }
+    EXPECT_FALSE(taken);
+    const auto elapsed = Clock::now() - lastStart;
+    EXPECT_GE(elapsed, milliseconds(250));
+    EXPECT_LT(elapsed, milliseconds(10000));
+
+    // Once the other end reads again, the line takes bytes and has sent
+    // them all: a pseudo-terminal queues nothing of its own.
+    EXPECT_GT(drain(pty.master, 4096).size(), 0u);
+    const std::uint8_t byte = 0x11;
+    EXPECT_TRUE(device->write(&byte, 1));
+    EXPECT_TRUE(device->drainOutput());
 }
 
 }  // namespace

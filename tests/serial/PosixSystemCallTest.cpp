@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -49,8 +50,24 @@ ssize_t shortWrite(int fd, const void* bytes, size_t count) {
     return ::write(fd, bytes, std::min(count, plan.largestTransfer));
 }
 
+// An output queue that empties by `step` bytes per look, or never at all
+// with a step of 0; a negative size fails the look, as on a vanished line.
+int queueNow = 0;
+int queueStep = 0;
+int shrinkingQueue(int, int* bytes) {
+    if (queueNow < 0) {
+        errno = EIO;
+        return -1;
+    }
+    *bytes = queueNow;
+    queueNow = std::max(0, queueNow - queueStep);
+    return 0;
+}
+
 std::unique_ptr<SerialDevice> openWithFaults(const std::string& path, std::uint32_t constantMs) {
-    PosixSerialDriver driver(1.0, PosixSystemCalls{interruptingPoll, shortRead, shortWrite});
+    PosixSystemCalls calls{interruptingPoll, shortRead, shortWrite};
+    calls.outputQueued = shrinkingQueue;
+    PosixSerialDriver driver(1.0, calls);
     auto device = driver.open(path);
     if (!device) return nullptr;
     LineSettings line;
@@ -59,6 +76,8 @@ std::unique_ptr<SerialDevice> openWithFaults(const std::string& path, std::uint3
     Timeouts timeouts;
     timeouts.readTotalMultiplierMs = 0;
     timeouts.readTotalConstantMs = constantMs;
+    timeouts.writeTotalMultiplierMs = 1;
+    timeouts.writeTotalConstantMs = constantMs;
     device->setTimeouts(timeouts);
     return device;
 }
@@ -107,6 +126,31 @@ TEST(PosixSystemCalls, InterruptionsDoNotStretchTheReadTimeout) {
     EXPECT_GE(elapsed, milliseconds(140));
     EXPECT_LT(elapsed, milliseconds(400));
     plan = Plan{};
+}
+
+TEST(PosixSystemCalls, DrainWaitsForTheQueueAndGivesUpOnOneThatNeverEmpties) {
+    testing::PtyPair pty;
+    auto device = openWithFaults(pty.path, 200);
+    ASSERT_TRUE(device);
+    plan = Plan{};
+
+    queueNow = 3000;
+    queueStep = 100;
+    EXPECT_TRUE(device->drainOutput());
+    EXPECT_EQ(queueNow, 0);
+
+    // 1,152 bytes take 100 ms at 115,200 baud; the constant adds 200 ms.
+    queueNow = 1152;
+    queueStep = 0;
+    const auto start = Clock::now();
+    EXPECT_FALSE(device->drainOutput());
+    const auto elapsed = Clock::now() - start;
+    EXPECT_GE(elapsed, milliseconds(300));
+    EXPECT_LT(elapsed, milliseconds(5000));
+
+    queueNow = -1;
+    EXPECT_FALSE(device->drainOutput());
+    queueNow = 0;
 }
 
 }  // namespace

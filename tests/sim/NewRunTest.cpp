@@ -13,12 +13,11 @@ namespace {
 
 using std::chrono::milliseconds;
 using testing::bigEndianBytes;
+using testing::instrumentSawQuiet;
 using testing::ToolSide;
 
-constexpr milliseconds kReplyLimit{1000};
-// Longer than a tool ever pauses inside a run, far shorter than the
-// instrument's own limit for a quiet run.
-constexpr milliseconds kPauseBetweenRuns{100};
+// Generous for a busy machine; only the one run that must stay silent waits it out.
+constexpr milliseconds kReplyLimit{5000};
 
 std::vector<std::uint8_t> dataBytes(std::size_t count, std::uint8_t seed) {
     std::vector<std::uint8_t> bytes(count);
@@ -58,7 +57,7 @@ TEST(SimulatorNewRun, APasswordAfterAQuietSpellStartsANewRun) {
         tool.sendText(c.sentBefore);
         if (c.runsBefore > 0) tool.receive(c.sentBefore[0] == 'm' ? 4 : 16, kReplyLimit);
         tool.send(dataBytes(c.streamBeforeQuiet, 1));
-        std::this_thread::sleep_for(kPauseBetweenRuns);
+        ASSERT_TRUE(instrumentSawQuiet(instrument, c.sentBefore.size() + c.streamBeforeQuiet));
 
         const auto firmware = dataBytes(10, 7);
         EXPECT_TRUE(firmwareRun(tool, firmware));
@@ -94,6 +93,7 @@ TEST(SimulatorNewRun, AStallLongerThanTheIdleLimitEndsTheRun) {
         tool.openRun("mivokart", 20);
         ASSERT_EQ(tool.receive(4, kReplyLimit), bigEndianBytes(20));
         tool.send(dataBytes(10, 1));
+        ASSERT_TRUE(instrumentSawQuiet(instrument, 12 + 10));
         std::this_thread::sleep_for(stall);
         tool.send(dataBytes(10, 11));
 
@@ -111,7 +111,7 @@ TEST(SimulatorNewRun, ALanguagePasswordAfterAQuietSpellStartsALanguageRun) {
     tool.openRun("mivokart", 1000);
     ASSERT_EQ(tool.receive(4, kReplyLimit).size(), 4u);
     tool.send(dataBytes(500, 1));
-    std::this_thread::sleep_for(kPauseBetweenRuns);
+    ASSERT_TRUE(instrumentSawQuiet(instrument, 12 + 500));
 
     tool.openRun("tarvelo3", 65536);
     const auto reply = tool.receive(16, kReplyLimit);
@@ -147,7 +147,7 @@ TEST(SimulatorNewRun, PasswordTextInsideAStreamIsData) {
         ASSERT_EQ(tool.receive(4, kReplyLimit), bigEndianBytes(size));
         tool.sendText(c.beforeQuiet);
         if (!c.afterQuiet.empty()) {
-            std::this_thread::sleep_for(kPauseBetweenRuns);
+            ASSERT_TRUE(instrumentSawQuiet(instrument, 12 + c.beforeQuiet.size()));
             tool.sendText(c.afterQuiet);
         }
         EXPECT_EQ(tool.receive(1, kReplyLimit), std::vector<std::uint8_t>{100});

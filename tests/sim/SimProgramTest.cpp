@@ -19,6 +19,10 @@ namespace {
 
 using std::chrono::milliseconds;
 
+// What a busy machine may take for an event that is due: generous, as it
+// costs nothing when the event comes.
+constexpr milliseconds kEventLimit{10000};
+
 // otdr-sim with its standard output and error on pipes.
 class SimProgram {
   public:
@@ -92,22 +96,22 @@ TEST(SimProgram, RefusesProgressValuesThatAreNotBytes) {
     for (const char* list : {"256", "0,50,-1", "100@-5"}) {
         SCOPED_TRACE(list);
         SimProgram sim({"--progress", list});
-        EXPECT_EQ(sim.exitCode(milliseconds(2000)), 2);
-        EXPECT_NE(sim.errLine(milliseconds(500)).find("bad --progress list"), std::string::npos);
+        EXPECT_EQ(sim.exitCode(kEventLimit), 2);
+        EXPECT_NE(sim.errLine(kEventLimit).find("bad --progress list"), std::string::npos);
     }
 }
 
 TEST(SimProgram, ReportsEachRunWithItsLineIdleTime) {
     SimProgram sim({"--paced", "--progress", "100"});
-    const std::string device = sim.outLine(milliseconds(2000));
+    const std::string device = sim.outLine(kEventLimit);
     ASSERT_FALSE(device.empty());
     testing::ToolSide tool(device);
     tool.openRun("mivokart", 100);
-    ASSERT_EQ(tool.receive(4, milliseconds(1000)).size(), 4u);
+    ASSERT_EQ(tool.receive(4, kEventLimit).size(), 4u);
     tool.send(std::vector<std::uint8_t>(100, 0x33));
-    ASSERT_EQ(tool.receive(1, milliseconds(1000)).size(), 1u);
+    ASSERT_EQ(tool.receive(1, kEventLimit).size(), 1u);
 
-    const std::string report = sim.errLine(milliseconds(2000));
+    const std::string report = sim.errLine(kEventLimit);
     EXPECT_EQ(report.rfind("otdr-sim: firmware run, 100 bytes announced, 100 received, flash "
                            "reported, line idle ",
                            0),
@@ -139,16 +143,16 @@ TEST(SimProgram, ServesAnExistingTtyInsteadOfItsOwn) {
     const std::string instrumentEnd = ::ptsname(line);
 
     SimProgram sim({"--tty", instrumentEnd, "--progress", "100"});
-    EXPECT_EQ(sim.outLine(milliseconds(2000)), instrumentEnd);
+    EXPECT_EQ(sim.outLine(kEventLimit), instrumentEnd);
     const std::string run = std::string("mivokart") + '\0' + '\0' + '\0' + '\3' + "abc";
     ASSERT_EQ(::write(line, run.data(), run.size()), static_cast<ssize_t>(run.size()));
-    EXPECT_EQ(receiveFrom(line, 5, milliseconds(3000)),
+    EXPECT_EQ(receiveFrom(line, 5, kEventLimit),
               (std::vector<std::uint8_t>{0, 0, 0, 3, 100}));
     ::close(line);
 
     SimProgram missing({"--tty", "/nonexistent/ttyGS9"});
-    EXPECT_EQ(missing.exitCode(milliseconds(2000)), 1);
-    EXPECT_NE(missing.errLine(milliseconds(500)).find("cannot serve /nonexistent/ttyGS9"),
+    EXPECT_EQ(missing.exitCode(kEventLimit), 1);
+    EXPECT_NE(missing.errLine(kEventLimit).find("cannot serve /nonexistent/ttyGS9"),
               std::string::npos);
 }
 

@@ -9,7 +9,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
+
+#include "SimulatedInstrument.h"
 
 namespace otdr::testing {
 
@@ -71,6 +74,18 @@ class ToolSide {
   private:
     int fd_ = -1;
 };
+
+// Waits until the instrument has taken `bytes` in all and seen the line
+// quiet since. A pause begun only then is one the instrument can tell,
+// however late its thread gets to look; false after 10 s without.
+inline bool instrumentSawQuiet(const sim::SimulatedInstrument& instrument, std::size_t bytes) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!instrument.quietAfter(bytes)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 inline std::vector<std::uint8_t> bigEndianBytes(std::uint32_t value) {
     return {static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),

@@ -20,10 +20,14 @@ class FakeDriver : public SerialDriver {
     FailStep failAt = FailStep::None;
     int failWriteNumber = -1;  // zero-based count of write calls
     bool failReads = false;
+    bool failDrain = false;
     std::deque<std::uint8_t> input;
     // What the instrument sends once the tool has discarded its input,
     // such as the flash reports after the stream.
     std::deque<std::uint8_t> inputAfterPurge;
+    // What it sends only once the tool's output has all left the driver:
+    // an instrument that reports its flash after the last byte has come.
+    std::deque<std::uint8_t> inputAfterDrain;
 
     std::vector<std::string> openedPaths;
     int liveDevices = 0;
@@ -79,6 +83,13 @@ class FakeDriver : public SerialDriver {
         bool write(const std::uint8_t* bytes, std::size_t count) override {
             if (d_.writeCalls++ == d_.failWriteNumber) return false;
             d_.written.insert(d_.written.end(), bytes, bytes + count);
+            return true;
+        }
+        bool drainOutput() override {
+            d_.log_.push_back("port drain");
+            if (d_.failDrain) return false;
+            d_.input.insert(d_.input.end(), d_.inputAfterDrain.begin(), d_.inputAfterDrain.end());
+            d_.inputAfterDrain.clear();
             return true;
         }
         void purgeInput() override {

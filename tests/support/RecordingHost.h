@@ -47,6 +47,12 @@ class RecordingHost : public WorkerHost {
         return out;
     }
 
+    // The last `count` log lines, or all of them when there are fewer.
+    std::vector<std::string> lastLines(std::size_t count) const {
+        const std::size_t from = log.size() > count ? log.size() - count : 0;
+        return {log.begin() + static_cast<long>(from), log.end()};
+    }
+
   private:
     static std::string id(ProgressBarId bar) { return std::to_string(static_cast<int>(bar)); }
 };

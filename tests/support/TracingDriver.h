@@ -43,6 +43,10 @@ class TracingDriver : public SerialDriver {
         bool write(const std::uint8_t* bytes, std::size_t count) override {
             return inner_->write(bytes, count);
         }
+        bool drainOutput() override {
+            log_.push_back("port drain");
+            return inner_->drainOutput();
+        }
         void purgeInput() override {
             log_.push_back("port purge");
             inner_->purgeInput();

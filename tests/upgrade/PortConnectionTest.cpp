@@ -81,8 +81,9 @@ TEST_F(PortConnectionTest, AppliesTheLinkAndTheProfileTimeouts) {
         EXPECT_EQ(driver.timeouts.readIntervalMs, 0u);
         EXPECT_EQ(driver.timeouts.readTotalMultiplierMs, c.multiplier);
         EXPECT_EQ(driver.timeouts.readTotalConstantMs, 1000u);
-        EXPECT_EQ(driver.timeouts.writeTotalMultiplierMs, 0u);
-        EXPECT_EQ(driver.timeouts.writeTotalConstantMs, 0u);
+        // A line that stops taking bytes must not hold the run for ever.
+        EXPECT_EQ(driver.timeouts.writeTotalMultiplierMs, 1u);
+        EXPECT_EQ(driver.timeouts.writeTotalConstantMs, 3000u);
     }
 }
 

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "LoopbackCable.h"
+#include "PtyPair.h"
 #include "Sha256.h"
 #include "SimulatedInstrument.h"
 
@@ -337,7 +338,10 @@ TEST_F(WineCliTest, FirmwareThatIsNoFileIsRefusedBeforeThePortOpens) {
 // A byte that arrives while the tool streams is not the flash report: a 100
 // must not end the run as a success, nor a byte above 100 fail a good one.
 TEST_F(WineCliTest, ByteDuringTheStreamDoesNotDecideTheFlashOutcome) {
-    const std::string file = windowsPath(writeFile("firmware.bin", sampleBytes(3000)));
+    // Long enough that the tool is still writing once the byte is in; the
+    // language pack is too.
+    const std::string file =
+        windowsPath(writeFile("firmware.bin", sampleBytes(testing::kStreamBeyondPtyBuffers)));
     const std::string timeout =
         "Write Chip Progress: Write Chip Progress Information Read Timeout !\n";
     struct Case {
@@ -478,7 +482,7 @@ TEST_F(WineCliTest, CtrlCEndsARunAtOnce) {
 }
 
 TEST_F(WineCliTest, VanishedLineMidStreamEndsTheRunAtOnce) {
-    const fs::path file = writeFile("firmware.bin", sampleBytes(300000));
+    const fs::path file = writeFile("firmware.bin", sampleBytes(testing::kStreamBeyondPtyBuffers));
     sim::Script script;
     script.hangUpAfterStreamBytes = 1500;
     sim::SimulatedInstrument instrument(script);
@@ -493,6 +497,22 @@ TEST_F(WineCliTest, VanishedLineMidStreamEndsTheRunAtOnce) {
               0u)
         << run.err;
     EXPECT_TRUE(instrument.hungUp());
+}
+
+// An instrument side that stops taking bytes, line still up: Wine bounds
+// the stalled write by the write time-outs of COMMTIMEOUTS.
+TEST_F(WineCliTest, StalledLineEndsTheRunWithTheWriteFailure) {
+    const fs::path file = writeFile("firmware.bin", sampleBytes(400000));
+    sim::Script script;
+    script.stopReadingAfterStreamBytes = 1000;
+    sim::SimulatedInstrument instrument(script);
+    pointPortAt(port(), instrument.devicePath());
+
+    const CliRun run = runCli({"firmware", "--port", port(), windowsPath(file)}, seconds(60));
+    ASSERT_TRUE(run.finished) << "no end after " << run.elapsed.count() << " ms";
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.rfind("Com Write Error: *.Bin File Transmit\n", 0), 0u) << run.err;
+    EXPECT_LT(instrument.received().size(), 400000u);
 }
 
 // Wine's serial driver always accepts the queue sizes, always reports total
@@ -696,7 +716,7 @@ std::vector<std::string> openEvents(int multiplier) {
             "set queue sizes: input 1024 bytes, output 1024 bytes: ok",
             "get properties: ok, provider capabilities ",
             "set time-outs: read interval 0 ms, read total " + std::to_string(multiplier) +
-                " ms per byte + 1000 ms, write total 0 ms per byte + 0 ms: ok"};
+                " ms per byte + 1000 ms, write total 1 ms per byte + 3000 ms: ok"};
 }
 
 TEST_F(WineCliTest, TraceOfGoodRunsHasEveryEvent) {
@@ -722,6 +742,7 @@ TEST_F(WineCliTest, TraceOfGoodRunsHasEveryEvent) {
         events.push_back(event);
     }
     events.push_back("purge input: 0 bytes discarded");
+    events.push_back("drain output: all sent in ");
     events.push_back("stream end: 9000 of 9000 bytes written in ");
     for (const char* event :
          {"flash: waiting for progress bytes", "status: Program Flash...",
@@ -749,8 +770,9 @@ TEST_F(WineCliTest, TraceOfGoodRunsHasEveryEvent) {
              "write 1 byte: 00", "write 1 byte: 00", "read 16 bytes: 16 of 16 came in ",
              "pack version 101", "image to send: 65536 bytes, SHA-256 " + goldenSha256("ru", 101),
              "stream start: 65536 bytes", "status: Transfer File...",
-             "purge input: 0 bytes discarded", "stream end: 65536 of 65536 bytes written in ",
-             "flash: waiting", "status: Program Flash...", "progress byte 0x64 (100)", "close port",
+             "purge input: 0 bytes discarded", "drain output: all sent in ",
+             "stream end: 65536 of 65536 bytes written in ", "flash: waiting",
+             "status: Program Flash...", "progress byte 0x64 (100)", "close port",
              "status: Program Flash Ok!", "outcome: Program Flash Ok!", "exit code 0"}) {
         events.push_back(event);
     }
@@ -967,25 +989,31 @@ TEST_F(WineParallelCliTest, EachPortEndsWithItsOwnResult) {
     sim::Script stalling;
     stalling.progress = {{10, milliseconds(0)}, {20, milliseconds(0)}};
     startInstruments({sim::Script{}, silentEcho, vanishing, stalling});
-    const auto firmware = sampleBytes(20000);
+    // The line that vanishes must go while the tool still writes to it.
+    const auto firmware = sampleBytes(testing::kStreamBeyondPtyBuffers);
     const fs::path file = writeFile("firmware.bin", firmware);
 
     const CliRun run = runCli(withPorts({"firmware", windowsPath(file)}, 4), seconds(60));
     ASSERT_TRUE(run.finished) << run.err;
     EXPECT_EQ(run.exitCode, 1);
-    // Not a console: every line whole and prefixed, no bar.
-    EXPECT_EQ(linesOf(run.err), (std::vector<std::string>{
-                                    "[COM3] Com Write Error: *.Bin File Transmit",
-                                    "[COM4] Write Chip Progress: Write Chip Progress Information "
-                                    "Read Timeout !",
-                                    "[COM2] Com Port Read Error: Read File Size From Vantrex!"}));
+    // Not a console: every line whole and prefixed, no bar. The ports end
+    // in whatever order their runs take.
+    std::vector<std::string> failures = linesOf(run.err);
+    std::sort(failures.begin(), failures.end());
+    EXPECT_EQ(failures, (std::vector<std::string>{
+                            "[COM2] Com Port Read Error: Read File Size From Vantrex!",
+                            "[COM3] Com Write Error: *.Bin File Transmit",
+                            "[COM4] Write Chip Progress: Write Chip Progress Information "
+                            "Read Timeout !"}));
     const std::vector<std::string> out = linesOf(run.out);
     const auto summary = std::find(out.begin(), out.end(), "");
     ASSERT_NE(summary, out.end()) << run.out;
     for (auto line = out.begin(); line != summary; ++line) {
         EXPECT_TRUE(line->starts_with("[COM") && line->substr(5, 2) == "] ") << *line;
     }
-    EXPECT_NE(std::find(out.begin(), summary, "[COM1] Program Flash Ok!      File Size: 20000 bytes"),
+    EXPECT_NE(std::find(out.begin(), summary,
+                        "[COM1] Program Flash Ok!      File Size: " +
+                            std::to_string(firmware.size()) + " bytes"),
               summary);
     const std::vector<std::string> table(summary + 1, out.end());
     ASSERT_EQ(table.size(), 6u) << run.out;
@@ -995,6 +1023,22 @@ TEST_F(WineParallelCliTest, EachPortEndsWithItsOwnResult) {
     EXPECT_TRUE(table[4].ends_with("  Write Chip Progress: Write Chip Progress Information Read "
                                    "Timeout !"));
     EXPECT_EQ(table[5], "1 of 4 ports upgraded.");
+    EXPECT_EQ(instruments_[0]->received(), firmwareWire(firmware));
+}
+
+TEST_F(WineParallelCliTest, StalledLineEndsItsRunAndTheOthersFinish) {
+    sim::Script stalled;
+    stalled.stopReadingAfterStreamBytes = 1000;
+    startInstruments({sim::Script{}, stalled});
+    const auto firmware = sampleBytes(400000);
+    const fs::path file = writeFile("firmware.bin", firmware);
+
+    const CliRun run = runCli(withPorts({"firmware", windowsPath(file)}, 2), seconds(90));
+    ASSERT_TRUE(run.finished) << run.err;
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(linesOf(run.err),
+              (std::vector<std::string>{"[COM2] Com Write Error: *.Bin File Transmit"}));
+    EXPECT_NE(run.out.find("1 of 2 ports upgraded."), std::string::npos) << run.out;
     EXPECT_EQ(instruments_[0]->received(), firmwareWire(firmware));
 }
 

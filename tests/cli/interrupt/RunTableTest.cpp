@@ -177,5 +177,30 @@ TEST(RunTable, InterruptMidRunDiscardsInputEndsTracesAndTellsWhichRunsStopped) {
     }
 }
 
+// A pseudo-terminal keeps what it has taken whatever the flush, so the
+// discard of the output shows only as the flush its packet mode reports.
+TEST(PosixSerialDriver, StopDiscardsWhatWaitsToBeSentAndWhatCameIn) {
+    PtyPair pty;
+    RunTableRow row(0, pty.path);
+    PosixSerialDriver driver(1.0, {}, &row);
+    auto device = driver.open(pty.path);
+    ASSERT_TRUE(device && device->setLineSettings({115200, 8, Parity::None, StopBits::One, false}));
+    int packetMode = 1;
+    ASSERT_EQ(::ioctl(pty.master, TIOCPKT, &packetMode), 0);
+    const std::vector<std::uint8_t> stream(3000, 0x42);
+    ASSERT_TRUE(device->write(stream.data(), stream.size()));
+    const std::uint8_t answer[] = {1, 2, 3};
+    ASSERT_EQ(::write(pty.master, answer, sizeof answer), 3);
+    ASSERT_TRUE(pty.awaitPendingInput(3));
+
+    discardQueuesOfOpenPorts();
+
+    EXPECT_EQ(device->pendingInput(), 0u);
+    std::uint8_t status = 0;
+    ASSERT_EQ(::read(pty.master, &status, 1), 1);
+    EXPECT_TRUE(status & TIOCPKT_FLUSHWRITE) << "packet status " << int{status};
+    EXPECT_TRUE(status & TIOCPKT_FLUSHREAD) << "packet status " << int{status};
+}
+
 }  // namespace
 }  // namespace otdr

@@ -10,6 +10,7 @@
 #include "LanguageCatalogue.h"
 #include "PosixSerialDriver.h"
 #include "ProtocolHints.h"
+#include "PtyPair.h"
 #include "Sha256.h"
 #include "SimulatedInstrument.h"
 
@@ -59,7 +60,7 @@ std::string openSequence(const std::string& device, int multiplier) {
            "get properties: ok, provider capabilities 0x00000040 (total time-outs yes)\n"
            "set time-outs: read interval 0 ms, read total " +
            std::to_string(multiplier) +
-           " ms per byte + 1000 ms, write total 0 ms per byte + 0 ms: ok\n";
+           " ms per byte + 1000 ms, write total 1 ms per byte + 3000 ms: ok\n";
 }
 
 class TraceTest : public ::testing::Test {
@@ -115,6 +116,7 @@ TEST_F(TraceTest, GoodFirmwareRunIsTracedCallByCall) {
                   "stream: 4096 of 9000 bytes written in # ms, # bytes/s\n"
                   "stream: 8192 of 9000 bytes written in # ms, # bytes/s\n"
                   "purge input: 0 bytes discarded\n"
+                  "drain output: all sent in # ms\n"
                   "stream end: 9000 of 9000 bytes written in # ms, # bytes/s, SHA-256 of the bytes "
                   "written " +
                   sum +
@@ -149,6 +151,7 @@ TEST_F(TraceTest, GoodLanguageRunNamesThePackVersionAndTheImageSent) {
     }
     // Whatever came while streaming is thrown away before the last byte.
     stream.insert(stream.rfind("stream: 65536"), "purge input: 0 bytes discarded\n");
+    stream += "drain output: all sent in # ms\n";
     EXPECT_EQ(withoutTimes(slurp(trace_)),
               "otdr-upgrade-cli " OTDR_VERSION
               " trace, Linux\n"
@@ -274,9 +277,15 @@ TEST_F(TraceTest, BytesThatCameDuringTheStreamAreCountedWhenThrownAway) {
     sim::Script noisy;
     noisy.noiseDuringStream = {0x64, 0x13, 0x64};
     sim::SimulatedInstrument instrument(noisy);
+    // Long enough that the tool is still writing once the noise is in.
+    const std::size_t size = testing::kStreamBeyondPtyBuffers;
+    std::ofstream(firmware_, std::ios::binary) << std::string(size, '\x5A');
     ASSERT_EQ(firmwareRun(instrument).exitCode, 0);
     const std::string trace = withoutTimes(slurp(trace_));
-    EXPECT_NE(trace.find("purge input: 3 bytes discarded\nstream end: 9000 of 9000"),
+    const std::string total = std::to_string(size);
+    EXPECT_NE(trace.find("purge input: 3 bytes discarded\ndrain output: all sent in # ms\n"
+                         "stream end: " +
+                         total + " of " + total),
               std::string::npos)
         << trace;
 }
