@@ -8,8 +8,8 @@
 #include "Console.h"
 #include "PortHints.h"
 #include "PortNames.h"
-#include "RunTable.h"
 #include "RunBoard.h"
+#include "RunTable.h"
 
 namespace otdr {
 

@@ -24,7 +24,6 @@ struct RunDecorations {
 
 // Puts one run together on a driver of its own and runs it. Returns why the
 // port could not be opened, if it could not.
-OpenFailure runDecorated(const WorkerRun& run, WorkerHost& host,
-                         const RunDecorations& decorations);
+OpenFailure runDecorated(const WorkerRun& run, WorkerHost& host, const RunDecorations& decorations);
 
 }  // namespace otdr

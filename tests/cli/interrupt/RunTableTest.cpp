@@ -130,10 +130,10 @@ TEST(RunTable, InterruptMidRunDiscardsInputEndsTracesAndTellsWhichRunsStopped) {
             ptys.push_back(std::make_unique<PtyPair>());
             ports.push_back(ptys.back()->path);
             names += (i > 0 ? ", " : "") + ports.back();
-            traces.push_back((std::filesystem::temp_directory_path() /
-                              ("run-table-" + std::to_string(::getpid()) + "-" +
-                               std::to_string(i) + ".trace"))
-                                 .string());
+            traces.push_back(
+                (std::filesystem::temp_directory_path() /
+                 ("run-table-" + std::to_string(::getpid()) + "-" + std::to_string(i) + ".trace"))
+                    .string());
             watchers.push_back(::open(ports.back().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
             ASSERT_GE(watchers.back(), 0);
         }
@@ -145,9 +145,10 @@ TEST(RunTable, InterruptMidRunDiscardsInputEndsTracesAndTellsWhichRunsStopped) {
         ASSERT_GE(child, 0);
         if (child == 0) holdRunsOpen(ports, traces, ready[1], err[1]);
         // A failed check before the interrupt leaves no child behind.
-        const std::unique_ptr<const pid_t, void (*)(const pid_t*)> reaper(&child, [](const pid_t* pid) {
-            if (::kill(*pid, SIGKILL) == 0) ::waitpid(*pid, nullptr, 0);
-        });
+        const std::unique_ptr<const pid_t, void (*)(const pid_t*)> reaper(
+            &child, [](const pid_t* pid) {
+                if (::kill(*pid, SIGKILL) == 0) ::waitpid(*pid, nullptr, 0);
+            });
         ::close(ready[1]);
         ::close(err[1]);
 
