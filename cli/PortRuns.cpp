@@ -8,8 +8,8 @@
 #include "Console.h"
 #include "PortHints.h"
 #include "PortNames.h"
-#include "PortsMidRun.h"
 #include "RunBoard.h"
+#include "RunTable.h"
 
 namespace otdr {
 
@@ -30,21 +30,20 @@ std::optional<std::string> refusePorts(const std::vector<std::string>& ports) {
 }
 
 int runOnPorts(const std::vector<std::string>& ports, const TerminalHost::Choices& choices,
-               const PortRun& run) {
+               const WorkerRun& run) {
     RunBoard board(ports, stdout, stderr, standardErrorIsConsole(), terminalColumns());
-    nameParallelPorts(ports);
+    const RunsSideBySide sideBySide;
     const auto runOne = [&](std::size_t row) {
-        markRunStarted(row);
-        board.started(row);
-        TerminalHost::Choices mine = choices;
-        mine.portName = ports[row];
         {
+            RunTableRow tableRow(row, ports[row]);
+            board.started(row);
+            TerminalHost::Choices mine = choices;
+            mine.portName = ports[row];
             BoardHost host(board, row, mine);
-            if (const auto hint = portHint(run(host), ports[row])) {
+            if (const auto hint = portHint(runDecorated(run, host, {tableRow}), ports[row])) {
                 board.noteLine(row, "Hint: " + *hint);
             }
         }
-        markRunEnded(row);
         board.ended(row);
     };
     std::vector<std::thread> threads;

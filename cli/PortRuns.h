@@ -1,18 +1,13 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "SerialDriver.h"
+#include "DecoratedRun.h"
 #include "TerminalHost.h"
 
 namespace otdr {
-
-// One upgrade run on the port its host names; returns why that port could
-// not be opened, if it could not.
-using PortRun = std::function<OpenFailure(WorkerHost& host)>;
 
 // Why these ports cannot be upgraded side by side (the same device twice,
 // or too many), as the line to show; nothing when they can.
@@ -22,6 +17,6 @@ std::optional<std::string> refusePorts(const std::vector<std::string>& ports);
 // of its own; the calling thread draws them, then prints the summary.
 // Returns 0 when every run succeeded, else 1.
 int runOnPorts(const std::vector<std::string>& ports, const TerminalHost::Choices& choices,
-               const PortRun& run);
+               const WorkerRun& run);
 
 }  // namespace otdr

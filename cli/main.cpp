@@ -3,6 +3,7 @@
 
 #include "ArgumentErrors.h"
 #include "Console.h"
+#include "DecoratedRun.h"
 #include "DiagnosedRun.h"
 #include "FileHints.h"
 #include "FirmwareWorker.h"
@@ -11,7 +12,6 @@
 #include "LanguageWorker.h"
 #include "Loopback.h"
 #include "PackOutput.h"
-#include "PlatformSerialDriver.h"
 #include "PortHints.h"
 #include "PortListing.h"
 #include "PortNames.h"
@@ -26,27 +26,28 @@ constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-// Where every upgrade run, on one port or many, is put together: the run's
-// host, a driver of the run's own and the worker.
+// The worker of an upgrade, on one port or many, with what it loaded first.
 template <typename Worker, typename... Loaded>
-OpenFailure runOnPort(WorkerHost& host, const Loaded&... loaded) {
-    const std::shared_ptr<SerialDriver> driver = makePlatformSerialDriver();
-    Worker(host, DiagnosedRun::driverFor(host, *driver), loaded...).run();
-    return driver->lastOpenFailure();
+WorkerRun workerRun(const Loaded&... loaded) {
+    return [loaded...](WorkerHost& host, SerialDriver& driver) {
+        Worker(host, driver, loaded...).run();
+    };
 }
 
 // Sends bytes read before the run instead of reading the file itself.
-PortRun sending(const FirmwareBytes& bytes) {
-    return [bytes](WorkerHost& host) { return runOnPort<FirmwareWorker>(host, bytes); };
-}
+WorkerRun sending(const FirmwareBytes& bytes) { return workerRun<FirmwareWorker>(bytes); }
 
-int runUpgrade(TerminalHost::Choices choices, const PortRun& run, const RunRequest& request) {
+// The row is taken before the trace opens, so that an interrupt from then
+// on ends the trace too.
+int runUpgrade(TerminalHost::Choices choices, const WorkerRun& run, const RunRequest& request) {
+    RunTableRow row(0, choices.portName);
     TerminalHost host(std::move(choices), stdout, stderr, standardErrorIsTerminal());
-    const auto diagnosed = DiagnosedRun::start(request, host, stderr);
+    const auto diagnosed = DiagnosedRun::start(request, host, stderr, row);
     if (!diagnosed) return kExitFailure;
+    const OpenFailure failure = runDecorated(run, host, {row, diagnosed.get()});
     std::vector<std::string> hints;
     // The worker's own message about the port has been shown last.
-    if (auto hint = portHint(run(diagnosed->host()), host.selectedPortName())) {
+    if (auto hint = portHint(failure, host.selectedPortName())) {
         hints.push_back(std::move(*hint));
     }
     if (auto hint = host.succeeded() ? std::nullopt : firmwareFileHint(host.firmwarePath())) {
@@ -59,7 +60,7 @@ int runUpgrade(TerminalHost::Choices choices, const PortRun& run, const RunReque
 // trace is opened for writing, so that nothing the run writes can change
 // what it sends; a file that cannot be read is left to the run, whose
 // message then goes to the trace too.
-int upgradeOnePort(const std::string& port, TerminalHost::Choices choices, PortRun run,
+int upgradeOnePort(const std::string& port, TerminalHost::Choices choices, WorkerRun run,
                    RunRequest request) {
     if (!request.tracePath.empty()) {
         if (const auto refusal = refuseTraceTarget(request.tracePath, port, choices.firmwarePath)) {
@@ -78,7 +79,7 @@ int upgradeOnePort(const std::string& port, TerminalHost::Choices choices, PortR
 // Several ports are checked before any opens, and the firmware file is
 // read once for all of them; a trace is of one port's run only.
 int upgrade(const std::vector<std::string>& ports, TerminalHost::Choices choices,
-            const PortRun& run, const RunRequest& request) {
+            const WorkerRun& run, const RunRequest& request) {
     if (ports.size() == 1) return upgradeOnePort(ports[0], std::move(choices), run, request);
     if (!request.tracePath.empty()) {
         std::fprintf(stderr, "--trace takes one --port; run once per port to trace each.\n");
@@ -263,11 +264,11 @@ int main(int argc, char** argv) {
 
     const std::string commandLine = otdr::commandLineOf(argc, argv);
     if (firmware->parsed()) {
-        return otdr::upgrade(portNames, {"", file, -1}, otdr::runOnPort<otdr::FirmwareWorker>,
+        return otdr::upgrade(portNames, {"", file, -1}, otdr::workerRun<otdr::FirmwareWorker>(),
                              {otdr::UpgradeKind::Firmware, commandLine, trace, nullptr});
     }
     if (languageCommand->parsed()) {
-        return otdr::upgrade(portNames, {"", "", language}, otdr::runOnPort<otdr::LanguageWorker>,
+        return otdr::upgrade(portNames, {"", "", language}, otdr::workerRun<otdr::LanguageWorker>(),
                              {otdr::UpgradeKind::Language, commandLine, trace, nullptr});
     }
     if (pack->parsed()) return otdr::writePack(language, version, output);

@@ -8,11 +8,11 @@
 
 namespace otdr {
 
-std::shared_ptr<SerialDriver> makePlatformSerialDriver() {
+std::shared_ptr<SerialDriver> makePlatformSerialDriver(OpenPortWatch* watch) {
 #ifdef _WIN32
-    return std::make_shared<Win32SerialDriver>();
+    return std::make_shared<Win32SerialDriver>(watch);
 #else
-    return std::make_shared<PosixSerialDriver>();
+    return std::make_shared<PosixSerialDriver>(1.0, PosixSystemCalls{}, watch);
 #endif
 }
 

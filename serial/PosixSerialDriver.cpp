@@ -7,7 +7,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -23,31 +22,6 @@ namespace otdr {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The ports this process has open, for a signal handler that ends the
-// process in the middle of its runs: a fixed table, as the handler may
-// neither allocate nor take a lock. A port opened while every entry is
-// taken is still used; only the handler does not see it. An entry holds
-// the descriptor plus one, so that the zeroed table is all free.
-constexpr std::size_t kSignalSafePortSlots = 64;
-std::atomic<int> openPorts[kSignalSafePortSlots] = {};
-std::atomic<bool> anyPortOpened{false};
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
-
-// Returns the entry taken, or kSignalSafePortSlots when none was free.
-std::size_t enterOpenPort(int fd) {
-    for (std::size_t i = 0; i < kSignalSafePortSlots; ++i) {
-        int free = 0;
-        if (openPorts[i].compare_exchange_strong(free, fd + 1)) return i;
-    }
-    return kSignalSafePortSlots;
-}
-
-void leaveOpenPort(std::size_t entry, int fd) {
-    if (entry >= kSignalSafePortSlots) return;
-    int mine = fd + 1;
-    openPorts[entry].compare_exchange_strong(mine, 0);
-}
 
 OpenFailure failureForOpenErrno(int error) {
     switch (error) {
@@ -91,16 +65,16 @@ speed_t speedFor(std::uint32_t baudRate) {
 
 class PosixSerialDevice final : public SerialDevice {
   public:
-    PosixSerialDevice(int fd, double timeScale, PosixSystemCalls calls)
-        : fd_(fd), timeScale_(timeScale), calls_(calls), tableEntry_(enterOpenPort(fd)) {
-        anyPortOpened.store(true);
+    PosixSerialDevice(int fd, double timeScale, PosixSystemCalls calls, OpenPortWatch* watch)
+        : fd_(fd), timeScale_(timeScale), calls_(calls), watch_(watch) {
+        if (watch_) watch_->opened(fd_);
     }
 
     // What a run left unsent is not for the instrument any more; kept, it
     // would also hold the close for the port's closing_wait (30 s) on a
     // line that takes nothing.
     ~PosixSerialDevice() override {
-        leaveOpenPort(tableEntry_, fd_);
+        if (watch_) watch_->closing(fd_);
         ::tcflush(fd_, TCOFLUSH);
         ::close(fd_);
     }
@@ -211,7 +185,7 @@ class PosixSerialDevice final : public SerialDevice {
     int fd_;
     double timeScale_;
     PosixSystemCalls calls_;
-    std::size_t tableEntry_;
+    OpenPortWatch* watch_;
     termios termios_{};
     bool haveTermios_ = false;
     Timeouts timeouts_{};
@@ -321,16 +295,7 @@ std::unique_ptr<SerialDevice> PosixSerialDriver::open(const std::string& deviceP
     // runs; what the instrument sent after an interrupted run would be
     // taken for the answer to this run's password.
     ::tcflush(fd, TCIFLUSH);
-    return std::make_unique<PosixSerialDevice>(fd, timeScale_, calls_);
+    return std::make_unique<PosixSerialDevice>(fd, timeScale_, calls_, watch_);
 }
-
-void discardQueuesOfOpenPorts() noexcept {
-    for (auto& entry : openPorts) {
-        const int fd = entry.load() - 1;
-        if (fd >= 0) ::tcflush(fd, TCIOFLUSH);
-    }
-}
-
-bool portWasOpened() noexcept { return anyPortOpened.load(); }
 
 }  // namespace otdr

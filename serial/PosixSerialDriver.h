@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OpenPortWatch.h"
 #include "PosixSystemCalls.h"
 #include "SerialDriver.h"
 
@@ -12,9 +13,11 @@ namespace otdr {
 class PosixSerialDriver final : public SerialDriver {
   public:
     // timeScale shortens every read and write time-out by that factor; only tests
-    // that exercise the instrument's time-outs set it below 1.
-    explicit PosixSerialDriver(double timeScale = 1.0, PosixSystemCalls calls = {})
-        : timeScale_(timeScale), calls_(calls) {}
+    // that exercise the instrument's time-outs set it below 1. A watch, when
+    // given, is told of every port this driver opens and closes.
+    explicit PosixSerialDriver(double timeScale = 1.0, PosixSystemCalls calls = {},
+                               OpenPortWatch* watch = nullptr)
+        : timeScale_(timeScale), calls_(calls), watch_(watch) {}
 
     std::unique_ptr<SerialDevice> open(const std::string& devicePath) override;
     OpenFailure lastOpenFailure() const override { return lastFailure_; }
@@ -24,17 +27,8 @@ class PosixSerialDriver final : public SerialDriver {
 
     double timeScale_;
     PosixSystemCalls calls_;
+    OpenPortWatch* watch_;
     OpenFailure lastFailure_ = OpenFailure::None;
 };
-
-// For the handler of a signal that ends the process; both are
-// async-signal-safe. The first throws away the input pending on every port
-// this process has open, so the next runs start on quiet lines, and the
-// output not yet sent, so an instrument gets nothing more of a stopped run;
-// ending the process closes them. Closing them here would pull a port from under a run
-// still writing on another thread. The second tells whether a port was
-// opened at all.
-void discardQueuesOfOpenPorts() noexcept;
-bool portWasOpened() noexcept;
 
 }  // namespace otdr

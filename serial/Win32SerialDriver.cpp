@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <chrono>
 #include <limits>
 #include <optional>
@@ -24,29 +23,14 @@ static_assert(ONESTOPBIT == static_cast<int>(StopBits::One) &&
               TWOSTOPBITS == static_cast<int>(StopBits::Two));
 static_assert(PCF_TOTALTIMEOUTS == kCapabilityTotalTimeouts);
 
-// The ports this process has open, for a console control handler that ends
-// the process in the middle of its runs; a fixed table, as the handler must
-// not wait for a lock that a run may hold.
-constexpr std::size_t kOpenPortSlots = 64;
-std::atomic<HANDLE> openPorts[kOpenPortSlots] = {};
-
-std::size_t enterOpenPort(HANDLE handle) {
-    for (std::size_t i = 0; i < kOpenPortSlots; ++i) {
-        HANDLE free = nullptr;
-        if (openPorts[i].compare_exchange_strong(free, handle)) return i;
-    }
-    return kOpenPortSlots;
-}
-
 class Win32SerialDevice final : public SerialDevice {
   public:
-    explicit Win32SerialDevice(HANDLE handle) : handle_(handle), tableEntry_(enterOpenPort(handle)) {}
+    Win32SerialDevice(HANDLE handle, OpenPortWatch* watch) : handle_(handle), watch_(watch) {
+        if (watch_) watch_->opened(reinterpret_cast<std::intptr_t>(handle_));
+    }
     // What a run left unsent is not for the instrument any more.
     ~Win32SerialDevice() override {
-        if (tableEntry_ < kOpenPortSlots) {
-            HANDLE mine = handle_;
-            openPorts[tableEntry_].compare_exchange_strong(mine, nullptr);
-        }
+        if (watch_) watch_->closing(reinterpret_cast<std::intptr_t>(handle_));
         ::PurgeComm(handle_, PURGE_TXCLEAR);
         ::CloseHandle(handle_);
     }
@@ -153,7 +137,7 @@ class Win32SerialDevice final : public SerialDevice {
     }
 
     HANDLE handle_;
-    std::size_t tableEntry_;
+    OpenPortWatch* watch_;
     DCB dcb_{};
     bool haveDcb_ = false;
     Timeouts timeouts_{};
@@ -193,13 +177,7 @@ std::unique_ptr<SerialDevice> Win32SerialDriver::open(const std::string& deviceP
     // What the instrument sent after an interrupted run may still wait in
     // an adapter's queue; it must not be taken for this run's answer.
     ::PurgeComm(handle, PURGE_RXCLEAR);
-    return std::make_unique<Win32SerialDevice>(handle);
-}
-
-void discardQueuesOfOpenPorts() noexcept {
-    for (auto& entry : openPorts) {
-        if (const HANDLE handle = entry.load()) ::PurgeComm(handle, PURGE_TXCLEAR | PURGE_RXCLEAR);
-    }
+    return std::make_unique<Win32SerialDevice>(handle, watch_);
 }
 
 }  // namespace otdr

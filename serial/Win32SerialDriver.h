@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OpenPortWatch.h"
 #include "SerialDriver.h"
 
 namespace otdr {
@@ -9,17 +10,15 @@ namespace otdr {
 // total read and write time-outs.
 class Win32SerialDriver final : public SerialDriver {
   public:
+    // A watch, when given, is told of every port this driver opens and closes.
+    explicit Win32SerialDriver(OpenPortWatch* watch = nullptr) : watch_(watch) {}
+
     std::unique_ptr<SerialDevice> open(const std::string& devicePath) override;
     OpenFailure lastOpenFailure() const override { return lastFailure_; }
 
   private:
+    OpenPortWatch* watch_;
     OpenFailure lastFailure_ = OpenFailure::None;
 };
-
-// For a console control handler that ends the process: throws away the
-// input pending on every port this process has open, and the output not
-// yet sent, so an instrument gets nothing more of a stopped run. Ending the
-// process closes them.
-void discardQueuesOfOpenPorts() noexcept;
 
 }  // namespace otdr

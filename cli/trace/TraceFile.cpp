@@ -1,25 +1,26 @@
 #include "TraceFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "TraceFileOpen.h"
-#include "TraceInterrupt.h"
 
 namespace otdr {
 
-std::unique_ptr<TraceFile> TraceFile::create(const std::string& path, std::string& reason) {
+std::unique_ptr<TraceFile> TraceFile::create(const std::string& path, std::string& reason,
+                                             RunTableRow& row) {
     std::FILE* file = openReplacing(path, reason);
     if (!file) return nullptr;
     std::setvbuf(file, nullptr, _IONBF, 0);
     const auto start = std::chrono::steady_clock::now();
-    const int slot = watchTraceForInterrupt(file, start);
-    std::unique_ptr<TraceFile> trace(new TraceFile(file, slot));
+    row.traceOpened(::fileno(file), start);
+    std::unique_ptr<TraceFile> trace(new TraceFile(file, row));
     trace->start_ = start;
     return trace;
 }
 
-TraceFile::TraceFile(std::FILE* file, int slot) : file_(file), slot_(slot) {}
+TraceFile::TraceFile(std::FILE* file, RunTableRow& row) : file_(file), row_(row) {}
 
 TraceFile::~TraceFile() { close(); }
 
@@ -68,7 +69,7 @@ std::string TraceFile::close() {
         write(closing);
         failure_ = first;
     }
-    unwatchTrace(slot_);
+    row_.traceClosing();
     errno = 0;
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;

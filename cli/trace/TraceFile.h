@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "RunTable.h"
+
 namespace otdr {
 
 // A plain-text trace of one run: one event per line, each led by the time
@@ -15,8 +17,10 @@ namespace otdr {
 class TraceFile {
   public:
     // Replaces whatever the path held; null with the reason when it cannot
-    // be written.
-    static std::unique_ptr<TraceFile> create(const std::string& path, std::string& reason);
+    // be written. The run's row is told of the trace, so that an interrupt
+    // can end it.
+    static std::unique_ptr<TraceFile> create(const std::string& path, std::string& reason,
+                                             RunTableRow& row);
     ~TraceFile();
     TraceFile(const TraceFile&) = delete;
     TraceFile& operator=(const TraceFile&) = delete;
@@ -35,11 +39,11 @@ class TraceFile {
     double elapsedMs() const;
 
   private:
-    TraceFile(std::FILE* file, int slot);
+    TraceFile(std::FILE* file, RunTableRow& row);
     bool write(const std::string& whole);
 
     std::FILE* file_;
-    int slot_;
+    RunTableRow& row_;
     std::chrono::steady_clock::time_point start_;
     std::string failure_;
     // A failed write left part of a line behind.

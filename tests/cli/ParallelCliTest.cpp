@@ -14,7 +14,7 @@
 
 #include "CliRunner.h"
 #include "LanguageCatalogue.h"
-#include "PortsMidRun.h"
+#include "RunTable.h"
 #include "PosixSerialDriver.h"
 #include "PtyPair.h"
 #include "SimulatedInstrument.h"
@@ -350,21 +350,24 @@ TEST(PortsMidRun, InterruptLineNamesTheRunsGoingOnAndAlwaysEnds) {
     EXPECT_EQ(parallelInterruptLine(nullptr, 0), 0u);  // no parallel runs named
     const std::string ending =
         ". The ports are closed; run the upgrade again on them before using the instruments.\n";
-    nameParallelPorts({"COM1", "COM2", "COM3"});
-    markRunStarted(0);
-    markRunStarted(2);
+    const RunsSideBySide sideBySide;
     char line[kInterruptLineBytes];
-    std::size_t length = parallelInterruptLine(line, sizeof line);
-    EXPECT_EQ(std::string(line, length),
-              "\nInterrupted: Upgrade stopped by the user on COM1, COM3" + ending);
-    markRunEnded(0);
-    markRunEnded(2);
+    std::size_t length = 0;
+    {
+        const RunTableRow third(2, "COM3");
+        const RunTableRow first(0, "COM1");
+        length = parallelInterruptLine(line, sizeof line);
+        EXPECT_EQ(std::string(line, length),
+                  "\nInterrupted: Upgrade stopped by the user on COM1, COM3" + ending);
+    }
     length = parallelInterruptLine(line, sizeof line);
     EXPECT_EQ(std::string(line, length), "\nInterrupted: Upgrade stopped by the user.\n");
 
     const std::vector<std::string> longNames(kMaxParallelPorts + 5, std::string(300, 'x'));
-    nameParallelPorts(longNames);
-    for (std::size_t i = 0; i < longNames.size(); ++i) markRunStarted(i);
+    std::vector<std::unique_ptr<RunTableRow>> rows;
+    for (std::size_t i = 0; i < longNames.size(); ++i) {
+        rows.push_back(std::make_unique<RunTableRow>(i, longNames[i]));
+    }
     for (const std::size_t size : {kInterruptLineBytes, std::size_t{200}}) {
         std::vector<char> buffer(size + 16, '#');
         length = parallelInterruptLine(buffer.data(), size);
@@ -372,7 +375,6 @@ TEST(PortsMidRun, InterruptLineNamesTheRunsGoingOnAndAlwaysEnds) {
         EXPECT_TRUE(std::string(buffer.data(), length).ends_with(ending));
         EXPECT_EQ(buffer[size], '#');
     }
-    nameParallelPorts({});
 }
 
 TEST_F(ParallelCliTest, CtrlCClosesEveryPortAndNamesTheRunsItStopped) {

@@ -334,29 +334,5 @@ TEST(PosixSerialDriver, WriteToALineThatTakesNothingMoreFailsAfterTheWriteTimeou
     EXPECT_TRUE(device->drainOutput());
 }
 
-// A pseudo-terminal keeps what it has taken whatever the flush, so the
-// discard of the output shows only as the flush its packet mode reports.
-TEST(PosixSerialDriver, StopDiscardsWhatWaitsToBeSentAndWhatCameIn) {
-    testing::PtyPair pty;
-    PosixSerialDriver driver;
-    auto device = openConfigured(driver, pty.path, 10, 100);
-    ASSERT_TRUE(device);
-    int packetMode = 1;
-    ASSERT_EQ(::ioctl(pty.master, TIOCPKT, &packetMode), 0);
-    const std::vector<std::uint8_t> stream(3000, 0x42);
-    ASSERT_TRUE(device->write(stream.data(), stream.size()));
-    const std::uint8_t answer[] = {1, 2, 3};
-    ASSERT_EQ(::write(pty.master, answer, sizeof answer), 3);
-    ASSERT_EQ(awaitPendingInput(*device, 3), 3u);
-
-    discardQueuesOfOpenPorts();
-
-    EXPECT_EQ(device->pendingInput(), 0u);
-    std::uint8_t status = 0;
-    ASSERT_EQ(::read(pty.master, &status, 1), 1);
-    EXPECT_TRUE(status & TIOCPKT_FLUSHWRITE) << "packet status " << int{status};
-    EXPECT_TRUE(status & TIOCPKT_FLUSHREAD) << "packet status " << int{status};
-}
-
 }  // namespace
 }  // namespace otdr

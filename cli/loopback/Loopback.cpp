@@ -7,6 +7,7 @@
 #include "PortConnection.h"
 #include "PortHints.h"
 #include "PortProfile.h"
+#include "RunTable.h"
 #include "TerminalHost.h"
 
 namespace otdr {
@@ -183,7 +184,8 @@ LoopbackFindings compareLoopback(const std::vector<std::uint8_t>& sent,
 int runLoopback(const std::string& portName, std::size_t randomBytes, std::FILE* out,
                 std::FILE* err) {
     TerminalHost host({portName, "", -1}, out, err, false);
-    const std::shared_ptr<SerialDriver> driver = makePlatformSerialDriver();
+    RunTableRow row(0, portName);
+    const std::shared_ptr<SerialDriver> driver = makePlatformSerialDriver(&row);
     PortConnection port(host, *driver);
     if (!port.open(kFirmwareProfile)) {
         // The connection has told of a failure after the device opened.

@@ -9,4 +9,8 @@ namespace otdr {
 // Starts no thread.
 void endRunsOnInterrupt();
 
+// What the handler does to the ports: throws away both queues of every port
+// a run has open. Async-signal-safe.
+void discardQueuesOfOpenPorts() noexcept;
+
 }  // namespace otdr

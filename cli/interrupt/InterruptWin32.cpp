@@ -2,9 +2,7 @@
 
 #include "Console.h"
 #include "Interrupt.h"
-#include "TraceInterrupt.h"
-#include "PortsMidRun.h"
-#include "Win32SerialDriver.h"
+#include "RunTable.h"
 
 namespace otdr {
 namespace {
@@ -13,6 +11,13 @@ namespace {
 constexpr char kInterruptedLine[] =
     "\r\nInterrupted: Upgrade stopped by the user. The port is closed; run the upgrade again "
     "before using the instrument.\r\n";
+
+// What the instrument sent is thrown away, so the next run starts on a
+// quiet line, and what was not yet sent, so the instrument gets nothing
+// more of a stopped run; ending the process closes the port.
+void discardQueues(std::intptr_t port) noexcept {
+    ::PurgeComm(reinterpret_cast<HANDLE>(port), PURGE_TXCLEAR | PURGE_RXCLEAR);
+}
 
 // Windows runs this on a thread of its own. Ending the process at once
 // closes the port; nothing of the run is left to tidy.
@@ -45,5 +50,7 @@ BOOL WINAPI onConsoleControl(DWORD event) {
 }  // namespace
 
 void endRunsOnInterrupt() { ::SetConsoleCtrlHandler(onConsoleControl, TRUE); }
+
+void discardQueuesOfOpenPorts() noexcept { forEachOpenPort(discardQueues); }
 
 }  // namespace otdr

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "RunWatch.h"
+#include "LineFacts.h"
 
 namespace otdr {
 

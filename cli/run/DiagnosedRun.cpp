@@ -19,11 +19,11 @@ void refuseTrace(std::FILE* err, const std::string& path, const std::string& rea
 }  // namespace
 
 std::unique_ptr<DiagnosedRun> DiagnosedRun::start(const RunRequest& request, WorkerHost& host,
-                                                  std::FILE* err) {
+                                                  std::FILE* err, RunTableRow& row) {
     std::unique_ptr<TraceFile> trace;
     if (!request.tracePath.empty()) {
         std::string reason;
-        trace = TraceFile::create(request.tracePath, reason);
+        trace = TraceFile::create(request.tracePath, reason, row);
         if (!trace) {
             refuseTrace(err, request.tracePath, reason);
             return nullptr;
@@ -48,11 +48,6 @@ DiagnosedRun::DiagnosedRun(std::unique_ptr<TraceFile> trace, WorkerHost& host, s
       tracePath_(request.tracePath),
       watch_(std::move(trace)),
       host_(host, watch_) {}
-
-SerialDriver& DiagnosedRun::driverFor(WorkerHost& host, SerialDriver& platform) {
-    auto* traced = dynamic_cast<TracingHost*>(&host);
-    return traced ? traced->driverThrough(platform) : platform;
-}
 
 void DiagnosedRun::writeHeader(const RunRequest& request) {
     watch_.note("otdr-upgrade-cli " OTDR_VERSION " trace, " OTDR_PLATFORM);

@@ -1,11 +1,10 @@
 #include "Interrupt.h"
 
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
-#include "PortsMidRun.h"
-#include "PosixSerialDriver.h"
-#include "TraceInterrupt.h"
+#include "RunTable.h"
 
 namespace otdr {
 namespace {
@@ -20,6 +19,12 @@ void writeLine(const char (&line)[N]) {
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, N - 1);
 }
 
+// What the instrument sent is thrown away, so the next run starts on a
+// quiet line, and what was not yet sent, so the instrument gets nothing
+// more of a stopped run; ending the process closes the port. Closing it
+// here would pull it from under a run still writing on another thread.
+void discardQueues(std::intptr_t port) noexcept { ::tcflush(static_cast<int>(port), TCIOFLUSH); }
+
 // Only async-signal-safe calls: the run ends between two system calls of
 // the worker, whatever it was doing.
 void endRun(int) {
@@ -31,7 +36,7 @@ void endRun(int) {
     closeTracesOnInterrupt();
     if (length > 0) {
         [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, parallel, length);
-    } else if (portWasOpened()) {
+    } else if (anyPortOpened()) {
         writeLine(kInterruptedWithPort);
     } else {
         writeLine(kInterruptedWithoutPort);
@@ -75,5 +80,7 @@ void endRunsOnInterrupt() {
     sigaddset(&endings, SIGHUP);
     ::sigprocmask(SIG_UNBLOCK, &endings, nullptr);
 }
+
+void discardQueuesOfOpenPorts() noexcept { forEachOpenPort(discardQueues); }
 
 }  // namespace otdr

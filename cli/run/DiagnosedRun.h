@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "FirmwareWorker.h"
+#include "RunTable.h"
 #include "RunWatch.h"
 #include "SerialDriver.h"
 #include "TracingHost.h"
@@ -27,22 +28,23 @@ struct RunRequest {
 };
 
 // One upgrade run seen from the outside: the worker runs against host() and
-// driverFor(host()), which pass everything on and note what happened, so that a
-// failure can be followed by a hint and, when asked for, everything goes
+// driverThrough(), which pass everything on and note what happened, so that
+// a failure can be followed by a hint and, when asked for, everything goes
 // to a trace file.
 class DiagnosedRun {
   public:
     // Null, after telling `err`, when the trace cannot be opened or its
-    // first lines cannot be written; nothing has touched the port then.
+    // first lines cannot be written; nothing has touched the port then. The
+    // trace is entered in the run's `row`, which outlives the run.
     static std::unique_ptr<DiagnosedRun> start(const RunRequest& request, WorkerHost& host,
-                                               std::FILE* err);
+                                               std::FILE* err, RunTableRow& row);
 
     // The host the run's worker is to use.
     WorkerHost& host() { return host_; }
 
-    // The driver for a worker that runs against `host`: seen through the
-    // run when host is a diagnosed run's, else the platform's as it is.
-    static SerialDriver& driverFor(WorkerHost& host, SerialDriver& platform);
+    // The platform's driver as the worker is to use it, seen by the run.
+    // One driver per run.
+    SerialDriver& driverThrough(SerialDriver& platform) { return host_.driverThrough(platform); }
 
     // After the worker: `hints` and the protocol's hint, if there is one,
     // on `err` and in the trace, then the outcome in the trace; a trace
