@@ -138,11 +138,14 @@ plug_adapter() { echo "KPLUG ftdi0 usb0"; }
 unload_gadget() { stop_acm; rmmod g_serial; }
 load_gadget() { insmod /lib/modules/g_serial.ko use_acm=1; }
 
-# Waits up to 10 s for a tty to go (gone) or come (back); prints the
-# hundredths since boot at which it did, nothing if it did not.
+# Waits up to 30 s for a tty to go (gone) or come (back); prints the
+# hundredths since boot at which it did, nothing if it did not. QEMU carries
+# out the monitor's command only once its own write to a busy host-side
+# instrument returns, which on a loaded host can take many seconds; the run
+# may have ended by then, on its write bound, with the same message.
 await_tty() {  # gone|back name
     i=0
-    while [ $i -lt 500 ]; do
+    while [ $i -lt 1500 ]; do
         if [ "$1" = gone ] && [ ! -e "/sys/class/tty/$2" ]; then now; return; fi
         if [ "$1" = back ] && [ -c "/dev/$2" ]; then now; return; fi
         sleep 0.02
