@@ -19,8 +19,13 @@ bool standardErrorIsTerminal();
 int terminalColumns();
 
 // True when standard error is a terminal or console whose lines can be
-// redrawn with moveUpOnStandardError(), whether or not it takes escapes.
+// redrawn with clearLineOnStandardError() and moveUpOnStandardError().
 bool standardErrorIsConsole();
+
+// Blanks the line of the cursor on standard error and puts the cursor at
+// its start, for a bar redrawn in place. Text written to standard error
+// before must have been flushed.
+void clearLineOnStandardError();
 
 // Puts the cursor at the start of the line `rows` lines up on standard
 // error; with clearBelow it also blanks everything from there down. Text

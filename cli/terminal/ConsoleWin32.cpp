@@ -24,10 +24,8 @@ Utf8Arguments& utf8Arguments() {
     return arguments;
 }
 
-// The console is the shell's too; it gets its code page and mode back.
+// The console is the shell's too; it gets its code page back.
 UINT shellOutputCodePage = 0;
-DWORD shellErrorMode = 0;
-bool errorModeChanged = false;
 
 // Text still buffered is UTF-8 and must reach the console as such. Only
 // here: a Ctrl+C thread must not wait for a lock the run may hold.
@@ -42,12 +40,6 @@ void restoreAtExit() {
 void prepareConsole(int& argc, char**& argv) {
     shellOutputCodePage = ::GetConsoleOutputCP();
     ::SetConsoleOutputCP(CP_UTF8);
-    // The progress bar redraws its line with terminal escapes.
-    const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
-    if (::GetConsoleMode(err, &shellErrorMode)) {
-        errorModeChanged =
-            ::SetConsoleMode(err, shellErrorMode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
-    }
     std::atexit(restoreAtExit);
 
     int count = 0;
@@ -62,17 +54,14 @@ void prepareConsole(int& argc, char**& argv) {
     argv = arguments.pointers.data();
 }
 
-// A console too old for terminal escapes gets no bar rather than garbage.
 void restoreConsole() {
     if (shellOutputCodePage != 0) ::SetConsoleOutputCP(shellOutputCodePage);
-    if (errorModeChanged) ::SetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), shellErrorMode);
 }
 
-bool standardErrorIsTerminal() {
-    DWORD mode = 0;
-    return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0 &&
-           (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
-}
+// Bars and rows are drawn through the console's own calls, never with
+// terminal escapes: consoles that take no escapes (cmd.exe before
+// Windows 10, Wine's) would print them as text.
+bool standardErrorIsTerminal() { return standardErrorIsConsole(); }
 
 int terminalColumns() {
     CONSOLE_SCREEN_BUFFER_INFO info{};
@@ -81,11 +70,19 @@ int terminalColumns() {
     return columns > 0 ? columns : 80;
 }
 
-// The console API works on every console, also one that shows escapes as
-// text (Wine's on a terminal does).
 bool standardErrorIsConsole() {
     DWORD mode = 0;
     return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+void clearLineOnStandardError() {
+    const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!::GetConsoleScreenBufferInfo(err, &info)) return;
+    const COORD start{0, info.dwCursorPosition.Y};
+    DWORD written = 0;
+    ::FillConsoleOutputCharacterA(err, ' ', static_cast<DWORD>(info.dwSize.X), start, &written);
+    ::SetConsoleCursorPosition(err, start);
 }
 
 void moveUpOnStandardError(int rows, bool clearBelow) {

@@ -4,13 +4,15 @@
 
 #include "BarText.h"
 #include "Console.h"
+#include "PortLabel.h"
 
 namespace otdr {
 namespace {
 
 constexpr int kBarWidth = 16;
-// The rows are redrawn this often for the rate and the bar, whatever the
-// runs report in between.
+// The rows are drawn at most this often, whatever the runs report in
+// between: each drawing costs the console, and a console slow to take it
+// holds the writer and so the lines' hand-over of their changes.
 constexpr auto kRedrawInterval = std::chrono::milliseconds(200);
 constexpr std::size_t kWidestPortColumn = 24;
 
@@ -33,6 +35,7 @@ RunBoard::RunBoard(std::vector<std::string> ports, std::FILE* out, std::FILE* er
     for (const std::string& port : ports_) {
         portWidth_ = std::max(portWidth_, std::min(port.size(), kWidestPortColumn));
     }
+    for (const std::string& port : ports_) labels_.push_back(portLabel(port, portWidth_));
 }
 
 void RunBoard::started(std::size_t row) {
@@ -89,7 +92,8 @@ void RunBoard::addLine(std::size_t row, std::FILE* stream, const std::string& te
         const std::lock_guard lock(mutex_);
         pending_.push_back({stream, "[" + ports_[row] + "] " + text + "\n"});
     }
-    changed_.notify_one();
+    // On a terminal the lines wait for the next drawing.
+    if (!terminal_) changed_.notify_one();
 }
 
 void RunBoard::ended(std::size_t row) {
@@ -104,52 +108,70 @@ void RunBoard::ended(std::size_t row) {
 }
 
 void RunBoard::drawUntilAllEnded() {
+    Clock::time_point nextDrawing = Clock::now();
     for (bool last = false; !last;) {
         std::vector<Line> lines;
         std::vector<Row> rows;
         {
             std::unique_lock lock(mutex_);
-            const auto ready = [this] {
-                return !pending_.empty() || endedRuns_ == rows_.size();
-            };
+            const auto allEnded = [this] { return endedRuns_ == rows_.size(); };
             if (terminal_) {
-                changed_.wait_for(lock, kRedrawInterval, ready);
+                changed_.wait_until(lock, nextDrawing, allEnded);
             } else {
-                changed_.wait(lock, ready);
+                changed_.wait(lock, [&] { return !pending_.empty() || allEnded(); });
             }
             lines.swap(pending_);
-            last = endedRuns_ == rows_.size();
+            last = allEnded();
             if (terminal_) rows = rows_;
         }
         show(lines, rows, last);
+        nextDrawing = Clock::now() + kRedrawInterval;
     }
 }
 
 void RunBoard::show(const std::vector<Line>& lines, const std::vector<Row>& rows, bool final) {
-    if (rowsShown_ > 0) {
-        moveUpOnStandardError(static_cast<int>(rowsShown_), !lines.empty());
-        rowsShown_ = 0;
-    }
+    if (!lines.empty()) eraseRows();
     // Each line goes out in one piece, so lines of different runs never mix.
     for (const Line& line : lines) {
         std::fputs(line.text.c_str(), line.stream);
         std::fflush(line.stream);
     }
     if (!terminal_) return;
+    drawRows(rows);
+    // The last drawing stays; what follows is printed below it.
+    if (final) rowsShown_.clear();
+}
+
+// Lines printed above the rows push them down: they are drawn anew below.
+void RunBoard::eraseRows() {
+    if (rowsShown_.empty()) return;
+    moveUpOnStandardError(static_cast<int>(rowsShown_.size()), true);
+    rowsShown_.clear();
+}
+
+// Only from the first row that changed; a row that did not is stepped over.
+void RunBoard::drawRows(const std::vector<Row>& rows) {
     const Clock::time_point now = Clock::now();
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < rows.size(); ++i) texts.push_back(rowText(i, rows[i], now));
+    std::size_t first = 0;
+    if (rowsShown_.size() == texts.size()) {
+        while (first < texts.size() && texts[first] == rowsShown_[first]) ++first;
+        if (first == texts.size()) return;
+        moveUpOnStandardError(static_cast<int>(texts.size() - first), false);
+    }
     std::string board;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        board += rowText(ports_[i], rows[i], now) + "\n";
+    for (std::size_t i = first; i < texts.size(); ++i) {
+        const bool changed = rowsShown_.size() != texts.size() || texts[i] != rowsShown_[i];
+        board += (changed ? texts[i] : std::string()) + "\n";
     }
     std::fputs(board.c_str(), err_);
     std::fflush(err_);
-    // The last drawing stays; what follows is printed below it.
-    rowsShown_ = final ? 0 : rows.size();
+    rowsShown_ = std::move(texts);
 }
 
-std::string RunBoard::rowText(const std::string& port, const Row& row,
-                              Clock::time_point now) const {
-    std::string text = port.substr(0, portWidth_);
+std::string RunBoard::rowText(std::size_t index, const Row& row, Clock::time_point now) const {
+    std::string text = labels_[index];
     text.resize(portWidth_ + 2, ' ');
     switch (row.phase) {
         case Phase::Starting:

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "BarText.h"
+#include "Console.h"
 
 namespace otdr {
 namespace {
@@ -56,10 +57,12 @@ void TerminalHost::drawBar() {
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - streamStart_).count();
         const double rate = seconds > 0 ? position_ / seconds : 0.0;
-        std::fprintf(err_, "\r\033[KSending [%s] %3d%%  %u/%u bytes  %.0f bytes/s", bar.c_str(),
+        clearLineOnStandardError();
+        std::fprintf(err_, "Sending [%s] %3d%%  %u/%u bytes  %.0f bytes/s", bar.c_str(),
                      percentOf(position_, upper_), position_, upper_, rate);
     } else {
-        std::fprintf(err_, "\r\033[KFlashing [%s] %3u%%", bar.c_str(), position_);
+        clearLineOnStandardError();
+        std::fprintf(err_, "Flashing [%s] %3u%%", bar.c_str(), position_);
     }
     std::fflush(err_);
     barShown_ = true;
@@ -67,8 +70,7 @@ void TerminalHost::drawBar() {
 
 void TerminalHost::clearBar() {
     if (!barShown_) return;
-    std::fprintf(err_, "\r\033[K");
-    std::fflush(err_);
+    clearLineOnStandardError();
     barShown_ = false;
 }
 
