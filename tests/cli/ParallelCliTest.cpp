@@ -277,7 +277,44 @@ void errorOnTerminal() {
     ::dup2(terminal, STDERR_FILENO);
 }
 
-TEST_F(ParallelCliTest, OnATerminalEachPortHasARowRedrawnInPlace) {
+// The screen a terminal shows after `shown`, as far as the board's moves
+// go: cursor up, to the line's start, blanking below, line feeds.
+std::vector<std::string> screenAfter(const std::string& shown) {
+    std::vector<std::string> screen(1);
+    std::size_t row = 0;
+    std::size_t column = 0;
+    for (std::size_t at = 0; at < shown.size(); ++at) {
+        const char c = shown[at];
+        if (c == '\033') {
+            const std::size_t end = shown.find_first_of("AJK", at);
+            const int count = std::atoi(shown.c_str() + at + 2);
+            if (shown[end] == 'A') row -= std::min<std::size_t>(row, static_cast<std::size_t>(count));
+            if (shown[end] == 'J') screen.resize(row + 1);
+            if (shown[end] != 'A') screen[row].resize(column);
+            at = end;
+        } else if (c == '\r') {
+            column = 0;
+        } else if (c == '\n') {
+            column = 0;
+            if (++row == screen.size()) screen.emplace_back();
+        } else {
+            if (screen[row].size() <= column) screen[row].resize(column + 1, ' ');
+            screen[row][column++] = c;
+        }
+    }
+    if (screen.back().empty()) screen.pop_back();
+    return screen;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+TEST_F(ParallelCliTest, OnATerminalEachPortHasARowRedrawnInPlaceWhereItChanged) {
     testing::PtyPair terminal;
     ASSERT_GE(terminal.master, 0);
     const winsize size{24, 60, 0, 0};
@@ -304,43 +341,56 @@ TEST_F(ParallelCliTest, OnATerminalEachPortHasARowRedrawnInPlace) {
     refusing.echo = sim::EchoFault::AllFF;
     sim::SimulatedInstrument first(paced);
     sim::SimulatedInstrument second(refusing);
-    const Outcome outcome =
-        runCli(withPorts({"firmware", firmware_}, {first.devicePath(), second.devicePath()}),
-               {.prepare = errorOnTerminal, .whileRunning = nullptr});
+    // A hub's adapters by their stable names: alike but for the end.
+    const std::string byId = ::testing::TempDir() + "by-id-" + std::to_string(::getpid());
+    std::filesystem::create_directories(byId);
+    const std::string longName = byId + "/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+    std::filesystem::create_symlink(second.devicePath(), longName);
+    const auto started = std::chrono::steady_clock::now();
+    const Outcome outcome = runCli(withPorts({"firmware", firmware_}, {first.devicePath(), longName}),
+                                   {.prepare = errorOnTerminal, .whileRunning = nullptr});
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     done = true;
     reader.join();
+    std::filesystem::remove_all(byId);
     EXPECT_EQ(outcome.exitCode, 1);
 
     // The tty turns each line feed into CR LF.
     std::erase(shown, '\r');
-    const std::size_t width = std::max(first.devicePath().size(), second.devicePath().size()) + 2;
-    const auto row = [&](std::string port, const std::string& end) {
-        port.resize(width, ' ');
-        return (port + end).substr(0, 59);
+    // The column is 24 wide; a longer name shows its last 21 bytes.
+    const std::string firstLabel = first.devicePath();
+    const std::string secondLabel = "..." + longName.substr(longName.size() - 21);
+    const auto row = [](std::string label, const std::string& end) {
+        label.resize(24 + 2, ' ');
+        return (label + end).substr(0, 59);
     };
-    // Two rows, drawn again in place from two lines up.
-    EXPECT_TRUE(contains(shown, "\033[2A")) << shown;
+    const std::string failure = "Com Port Read Error: Read File Size From Vantrex!";
+    // The line above the rows carries the whole name.
+    EXPECT_TRUE(contains(shown, "[" + longName + "] " + failure + "\n")) << shown;
+    // The last drawing stays: each port's end, no row wider than the terminal.
+    const std::vector<std::string> screen = screenAfter(shown);
+    ASSERT_GE(screen.size(), 2u) << shown;
+    for (std::size_t i = screen.size() - 2; i < screen.size(); ++i) {
+        EXPECT_LT(screen[i].size(), 60u) << screen[i];
+    }
+    EXPECT_EQ(screen[screen.size() - 2].find(row(firstLabel, "Program Flash Ok!")), 0u)
+        << screen[screen.size() - 2];
+    EXPECT_EQ(screen.back().find(row(secondLabel, failure)), 0u) << screen.back();
     // A pseudo-terminal takes the whole stream at once, so the bar may show
     // only the flash phase.
-    EXPECT_TRUE(contains(shown, row(first.devicePath(), "Sending  [")) ||
-                contains(shown, row(first.devicePath(), "Flashing [")))
+    EXPECT_TRUE(contains(shown, row(firstLabel, "Sending  [")) ||
+                contains(shown, row(firstLabel, "Flashing [")))
         << shown;
-    EXPECT_TRUE(contains(shown, "[" + second.devicePath() +
-                                    "] Com Port Read Error: Read File Size From Vantrex!\n"));
-    // The last drawing stays: each port's end, no row wider than the terminal.
-    std::string lastDrawing = shown.substr(shown.rfind("\033[2A") + 4);
-    for (std::size_t at; (at = lastDrawing.find("\033[J")) != std::string::npos;) {
-        lastDrawing.erase(at, 3);
-    }
-    const std::vector<std::string> rows = lines(lastDrawing);
-    ASSERT_GE(rows.size(), 2u) << shown;
-    EXPECT_EQ(rows[rows.size() - 2].find(row(first.devicePath(), "Program Flash Ok!")), 0u)
-        << rows[rows.size() - 2];
-    EXPECT_EQ(rows.back().find(row(second.devicePath(),
-                                   "Com Port Read Error: Read File Size From Vantrex!")),
-              0u)
-        << rows.back();
-    for (const std::string& text : rows) EXPECT_LT(text.size(), 60u) << text;
+
+    // A few drawings a second at most: each begins with a move up.
+    const std::size_t drawings = occurrences(shown, "\033[1A") + occurrences(shown, "\033[2A");
+    EXPECT_LE(drawings, static_cast<std::size_t>(seconds / 0.2) + 2) << seconds << " s";
+    // The failed row, which stays as it is, is drawn again only when lines
+    // printed above push the rows down.
+    EXPECT_LE(occurrences(shown, row(secondLabel, failure)), occurrences(shown, "\033[J") + 1)
+        << shown;
+    EXPECT_TRUE(contains(outcome.out, longName + "  failed"));
     EXPECT_TRUE(contains(outcome.out, "1 of 2 ports upgraded."));
 }
 
