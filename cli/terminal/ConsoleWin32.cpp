@@ -2,6 +2,8 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <io.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -75,6 +77,19 @@ bool standardErrorIsConsole() {
     return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
+void writeWhole(std::FILE* stream, const std::string& text) {
+    std::fflush(stream);
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
+    DWORD mode = 0;
+    if (handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode)) {
+        DWORD written = 0;
+        ::WriteConsoleA(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        return;
+    }
+    std::fputs(text.c_str(), stream);
+    std::fflush(stream);
+}
+
 void clearLineOnStandardError() {
     const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
     CONSOLE_SCREEN_BUFFER_INFO info{};
@@ -93,7 +108,10 @@ void moveUpOnStandardError(int rows, bool clearBelow) {
     const COORD start{0, static_cast<SHORT>(top)};
     ::SetConsoleCursorPosition(err, start);
     if (!clearBelow) return;
-    const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y - top);
+    // Nothing stands below the cursor's line; blanking the rest of the
+    // buffer would cost a console that redraws what changed a line each.
+    const DWORD cells = static_cast<DWORD>(info.dwSize.X) *
+                        static_cast<DWORD>(info.dwCursorPosition.Y - top + 1);
     DWORD written = 0;
     ::FillConsoleOutputCharacterA(err, ' ', cells, start, &written);
 }

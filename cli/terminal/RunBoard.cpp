@@ -16,12 +16,6 @@ constexpr int kBarWidth = 16;
 constexpr auto kRedrawInterval = std::chrono::milliseconds(200);
 constexpr std::size_t kWidestPortColumn = 24;
 
-std::string formatted(const char* format, auto... values) {
-    char buffer[160];
-    std::snprintf(buffer, sizeof buffer, format, values...);
-    return buffer;
-}
-
 }  // namespace
 
 RunBoard::RunBoard(std::vector<std::string> ports, std::FILE* out, std::FILE* err, bool terminal,
@@ -132,10 +126,7 @@ void RunBoard::drawUntilAllEnded() {
 void RunBoard::show(const std::vector<Line>& lines, const std::vector<Row>& rows, bool final) {
     if (!lines.empty()) eraseRows();
     // Each line goes out in one piece, so lines of different runs never mix.
-    for (const Line& line : lines) {
-        std::fputs(line.text.c_str(), line.stream);
-        std::fflush(line.stream);
-    }
+    for (const Line& line : lines) writeWhole(line.stream, line.text);
     if (!terminal_) return;
     drawRows(rows);
     // The last drawing stays; what follows is printed below it.
@@ -165,8 +156,7 @@ void RunBoard::drawRows(const std::vector<Row>& rows) {
         const bool changed = rowsShown_.size() != texts.size() || texts[i] != rowsShown_[i];
         board += (changed ? texts[i] : std::string()) + "\n";
     }
-    std::fputs(board.c_str(), err_);
-    std::fflush(err_);
+    writeWhole(err_, board);
     rowsShown_ = std::move(texts);
 }
 
@@ -224,8 +214,7 @@ void RunBoard::printSummary() {
         table += "\n";
     }
     table += formatted("%zu of %zu ports upgraded.\n", succeeded, rows_.size());
-    std::fputs(table.c_str(), out_);
-    std::fflush(out_);
+    writeWhole(out_, table);
 }
 
 bool RunBoard::allSucceeded() const {

@@ -39,32 +39,30 @@ void TerminalHost::setProgressPosition(ProgressBarId, std::uint32_t position) {
 void TerminalHost::setStatusText(StatusLineId, const std::string& text) {
     if (text.empty()) return;
     clearBar();
-    std::fprintf(out_, "%s\n", text.c_str());
-    std::fflush(out_);
+    writeWhole(out_, text + "\n");
 }
 
 void TerminalHost::showMessage(const std::string& text, const std::string& caption) {
     failed_ = true;
     clearBar();
-    std::fprintf(err_, "%s: %s\n", caption.c_str(), text.c_str());
-    std::fflush(err_);
+    writeWhole(err_, caption + ": " + text + "\n");
 }
 
 void TerminalHost::drawBar() {
     if (!drawBar_) return;
     const std::string bar = barText(position_, upper_, kBarWidth);
+    std::string text;
     if (phase_ == Phase::Stream) {
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - streamStart_).count();
         const double rate = seconds > 0 ? position_ / seconds : 0.0;
-        clearLineOnStandardError();
-        std::fprintf(err_, "Sending [%s] %3d%%  %u/%u bytes  %.0f bytes/s", bar.c_str(),
-                     percentOf(position_, upper_), position_, upper_, rate);
+        text = formatted("Sending [%s] %3d%%  %u/%u bytes  %.0f bytes/s", bar.c_str(),
+                         percentOf(position_, upper_), position_, upper_, rate);
     } else {
-        clearLineOnStandardError();
-        std::fprintf(err_, "Flashing [%s] %3u%%", bar.c_str(), position_);
+        text = formatted("Flashing [%s] %3u%%", bar.c_str(), position_);
     }
-    std::fflush(err_);
+    clearLineOnStandardError();
+    writeWhole(err_, text);
     barShown_ = true;
 }
 
