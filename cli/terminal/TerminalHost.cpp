@@ -1,5 +1,6 @@
 #include "TerminalHost.h"
 
+#include <algorithm>
 #include <string>
 
 #include "BarText.h"
@@ -13,7 +14,11 @@ constexpr int kBarWidth = 30;
 }  // namespace
 
 TerminalHost::TerminalHost(Choices choices, std::FILE* out, std::FILE* err, bool drawBar)
-    : choices_(std::move(choices)), out_(out), err_(err), drawBar_(drawBar) {}
+    : choices_(std::move(choices)),
+      out_(out),
+      err_(err),
+      drawBar_(drawBar),
+      columns_(drawBar ? terminalColumns() : 80) {}
 
 void TerminalHost::setProgressRange32(ProgressBarId, std::uint32_t upper) {
     phase_ = Phase::Stream;
@@ -61,6 +66,8 @@ void TerminalHost::drawBar() {
     } else {
         text = formatted("Flashing [%s] %3u%%", bar.c_str(), position_);
     }
+    // A bar that wrapped would leave its first line behind at each redraw.
+    text.resize(std::min(text.size(), static_cast<std::size_t>(std::max(columns_ - 1, 1))));
     clearLineOnStandardError();
     writeWhole(err_, text);
     barShown_ = true;

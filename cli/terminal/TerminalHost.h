@@ -47,6 +47,7 @@ class TerminalHost : public WorkerHost {
     std::FILE* out_;
     std::FILE* err_;
     bool drawBar_;
+    int columns_;
     bool barShown_ = false;
     Phase phase_ = Phase::Idle;
     std::uint32_t upper_ = 0;
