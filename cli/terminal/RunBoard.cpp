@@ -11,8 +11,8 @@ namespace {
 
 constexpr int kBarWidth = 16;
 // The rows are drawn at most this often, whatever the runs report in
-// between: each drawing costs the console, and a console slow to take it
-// holds the writer and so the lines' hand-over of their changes.
+// between: each drawing costs the console time, which a console such as
+// Wine's takes from the cores the lines' threads run on.
 constexpr auto kRedrawInterval = std::chrono::milliseconds(200);
 constexpr std::size_t kWidestPortColumn = 24;
 
