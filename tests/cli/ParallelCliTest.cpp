@@ -277,6 +277,47 @@ void errorOnTerminal() {
     ::dup2(terminal, STDERR_FILENO);
 }
 
+// A terminal of 60 columns for the child's standard error, and everything
+// the child showed on it.
+class TerminalCapture {
+  public:
+    TerminalCapture() {
+        if (!ready()) return;
+        const winsize size{24, 60, 0, 0};
+        ::ioctl(terminal_.master, TIOCSWINSZ, &size);
+        terminalPath = terminal_.path;
+        reader_ = std::thread([this] { read(); });
+    }
+    ~TerminalCapture() { everythingShown(); }
+    bool ready() const { return terminal_.master >= 0; }
+    // Once the child has ended.
+    std::string everythingShown() {
+        done_ = true;
+        if (reader_.joinable()) reader_.join();
+        return shown_;
+    }
+
+  private:
+    void read() {
+        for (;;) {
+            pollfd pfd{terminal_.master, POLLIN, 0};
+            if (::poll(&pfd, 1, 50) <= 0) {
+                if (done_) return;
+                continue;
+            }
+            char buffer[4096];
+            const ssize_t n = ::read(terminal_.master, buffer, sizeof buffer);
+            if (n <= 0) return;
+            shown_.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+
+    testing::PtyPair terminal_;
+    std::string shown_;
+    std::atomic<bool> done_{false};
+    std::thread reader_;
+};
+
 // The screen a terminal shows after `shown`, as far as the board's moves
 // go: cursor up, to the line's start, blanking below, line feeds.
 std::vector<std::string> screenAfter(const std::string& shown) {
@@ -315,26 +356,8 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 }
 
 TEST_F(ParallelCliTest, OnATerminalEachPortHasARowRedrawnInPlaceWhereItChanged) {
-    testing::PtyPair terminal;
-    ASSERT_GE(terminal.master, 0);
-    const winsize size{24, 60, 0, 0};
-    ::ioctl(terminal.master, TIOCSWINSZ, &size);
-    terminalPath = terminal.path;
-    std::string shown;
-    std::atomic<bool> done{false};
-    std::thread reader([&] {
-        for (;;) {
-            pollfd pfd{terminal.master, POLLIN, 0};
-            if (::poll(&pfd, 1, 50) <= 0) {
-                if (done) return;
-                continue;
-            }
-            char buffer[4096];
-            const ssize_t n = ::read(terminal.master, buffer, sizeof buffer);
-            if (n <= 0) return;
-            shown.append(buffer, static_cast<std::size_t>(n));
-        }
-    });
+    TerminalCapture terminal;
+    ASSERT_TRUE(terminal.ready());
     sim::Script paced;
     paced.pacedAtLineRate = true;
     sim::Script refusing;
@@ -351,8 +374,7 @@ TEST_F(ParallelCliTest, OnATerminalEachPortHasARowRedrawnInPlaceWhereItChanged) 
                                    {.prepare = errorOnTerminal, .whileRunning = nullptr});
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    done = true;
-    reader.join();
+    std::string shown = terminal.everythingShown();
     std::filesystem::remove_all(byId);
     EXPECT_EQ(outcome.exitCode, 1);
 
@@ -392,6 +414,31 @@ TEST_F(ParallelCliTest, OnATerminalEachPortHasARowRedrawnInPlaceWhereItChanged) 
         << shown;
     EXPECT_TRUE(contains(outcome.out, longName + "  failed"));
     EXPECT_TRUE(contains(outcome.out, "1 of 2 ports upgraded."));
+}
+
+// One port alone: its bar is redrawn on one line, and a bar wider than the
+// terminal would wrap and leave its first line behind at each redraw.
+TEST_F(ParallelCliTest, OnATerminalTheSinglePortBarKeepsToOneLine) {
+    TerminalCapture terminal;
+    ASSERT_TRUE(terminal.ready());
+    sim::Script paced;
+    paced.pacedAtLineRate = true;
+    sim::SimulatedInstrument instrument(paced);
+    const Outcome outcome = runCli({"firmware", "--port", instrument.devicePath(), firmware_},
+                                   {.prepare = errorOnTerminal, .whileRunning = nullptr});
+    std::string shown = terminal.everythingShown();
+    EXPECT_EQ(outcome.exitCode, 0);
+
+    std::size_t drawings = 0;
+    for (std::size_t at = shown.find("\033[K"); at != std::string::npos;
+         at = shown.find("\033[K", at + 1)) {
+        const std::string drawing = shown.substr(at + 3, shown.find_first_of("\r\n", at) - at - 3);
+        if (drawing.empty()) continue;
+        ++drawings;
+        EXPECT_LT(drawing.size(), 60u) << drawing;
+    }
+    EXPECT_GT(drawings, 0u) << shown;
+    EXPECT_TRUE(contains(shown, "Flashing [##############################] 100%")) << shown;
 }
 
 // The line is built in a signal handler from a fixed table: however long
