@@ -22,4 +22,8 @@ std::optional<std::string> refuseTraceTarget(const std::string& tracePath,
     return std::nullopt;
 }
 
+std::string cannotWriteTrace(const std::string& path, const std::string& reason) {
+    return "Error: Cannot write trace " + path + ": " + reason;
+}
+
 }  // namespace otdr

@@ -14,4 +14,8 @@ std::optional<std::string> refuseTraceTarget(const std::string& tracePath,
                                              const std::string& portName,
                                              const std::string& firmwarePath);
 
+// "Error: Cannot write trace <path>: <reason>", for a trace refused before
+// the port is touched.
+std::string cannotWriteTrace(const std::string& path, const std::string& reason);
+
 }  // namespace otdr
