@@ -91,9 +91,11 @@ class TraceFolderTest : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(folder_); }
 
-    // A port under a name of the test's choosing.
+    // A port under a name of the test's choosing; the name is taken from
+    // any instrument that had it before.
     std::string linked(const sim::SimulatedInstrument& instrument, const std::string& name) {
         const fs::path link = folder_ / "ports" / name;
+        fs::remove(link);
         fs::create_symlink(instrument.devicePath(), link);
         return link.string();
     }
@@ -108,22 +110,28 @@ class TraceFolderTest : public ::testing::Test {
 };
 
 // A good run, a refused size and a port that does not exist, each alone and
-// then all at once: each port's trace is the one it wrote alone.
+// then all at once, each time on instruments fresh from the start: each
+// port's trace is the one it wrote alone.
 TEST_F(TraceFolderTest, EachPortsTraceIsTheOneItsRunWritesAlone) {
     sim::Script refusing;
     refusing.echo = sim::EchoFault::AllFF;
-    sim::SimulatedInstrument fine;
-    sim::SimulatedInstrument refused(refusing);
-    const std::vector<std::string> ports = {linked(fine, "ttyUSB0"), linked(refused, "ttyUSB1"),
-                                            (folder_ / "missing" / "ttyUSB9").string()};
     const std::string names[] = {"ttyUSB0.trace.txt", "ttyUSB1.trace.txt", "ttyUSB9.trace.txt"};
+    const std::string missing = (folder_ / "missing" / "ttyUSB9").string();
     std::vector<std::string> alone;
-    for (std::size_t i = 0; i < ports.size(); ++i) {
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        sim::SimulatedInstrument fine;
+        sim::SimulatedInstrument refused(refusing);
+        const std::string ports[] = {linked(fine, "ttyUSB0"), linked(refused, "ttyUSB1"), missing};
         const std::string trace = (folder_ / names[i]).string();
         const Outcome outcome = firmwareRun({ports[i]}, trace);
         EXPECT_EQ(outcome.exitCode, i == 0 ? 0 : 1) << outcome.err;
         alone.push_back(withoutCommandLine(withoutTimes(slurp(trace))));
     }
+
+    sim::SimulatedInstrument fine;
+    sim::SimulatedInstrument refused(refusing);
+    const std::vector<std::string> ports = {linked(fine, "ttyUSB0"), linked(refused, "ttyUSB1"),
+                                            missing};
 
     // Made with the folder above it.
     const fs::path traces = folder_ / "traces" / "today";
