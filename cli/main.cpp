@@ -89,6 +89,18 @@ std::vector<RunRequest> requestsPerPort(const std::vector<std::string>& ports,
     return requests;
 }
 
+// The firmware every port is to get, read once; null once its failure and
+// hint are told.
+FirmwareBytes firmwareForEveryPort(const TerminalHost::Choices& choices) {
+    TerminalHost fileHost(choices, stdout, stderr, false);
+    FirmwareBytes bytes = loadChosenFirmware(fileHost);
+    if (bytes) return bytes;
+    if (const auto hint = firmwareFileHint(choices.firmwarePath)) {
+        std::fprintf(stderr, "Hint: %s\n", hint->c_str());
+    }
+    return nullptr;
+}
+
 // Several ports are checked before any opens, and the firmware file is
 // read once for all of them, before the trace folder is written to.
 int upgrade(const std::vector<std::string>& ports, TerminalHost::Choices choices, WorkerRun run,
@@ -103,14 +115,8 @@ int upgrade(const std::vector<std::string>& ports, TerminalHost::Choices choices
         return kExitUsage;
     }
     if (!choices.firmwarePath.empty()) {
-        TerminalHost fileHost(choices, stdout, stderr, false);
-        request.firmware = loadChosenFirmware(fileHost);
-        if (!request.firmware) {
-            if (const auto hint = firmwareFileHint(choices.firmwarePath)) {
-                std::fprintf(stderr, "Hint: %s\n", hint->c_str());
-            }
-            return kExitFailure;
-        }
+        request.firmware = firmwareForEveryPort(choices);
+        if (!request.firmware) return kExitFailure;
         run = sending(request.firmware);
     }
     if (const auto failure = request.tracePath.empty() ? std::nullopt

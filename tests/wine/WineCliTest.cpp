@@ -1087,6 +1087,74 @@ TEST_F(WineParallelCliTest, OnePortNamedTwiceIsRefusedBeforeAnyOpens) {
     EXPECT_TRUE(instruments_[1]->received().empty());
 }
 
+std::vector<std::string> filesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// COM1 as named, COM2 in the device namespace. A trace named COM1.trace.txt
+// would be the port itself on Windows; each gets a file all the same, and a
+// failing port its hint beside its message and under it in the summary.
+TEST_F(WineParallelCliTest, TraceFolderHoldsEachPortsTraceAndEveryFailureItsHint) {
+    sim::Script refusing;
+    refusing.echo = sim::EchoFault::AllFF;
+    startInstruments({sim::Script{}, refusing});
+    const auto firmware = sampleBytes(5000);
+    const fs::path file = writeFile("firmware.bin", firmware);
+    const fs::path traces = folder_ / "traces" / "today";
+    const std::string second = "\\\\.\\COM2";
+    const CliRun run = runCli({"firmware", "--port", "COM1", "--port", second, windowsPath(file),
+                               "--trace", windowsPath(traces)},
+                              seconds(60));
+    ASSERT_TRUE(run.finished) << run.err;
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    const std::string message = "Com Port Read Error: Read File Size From Vantrex!";
+    const std::string hint =
+        "Hint: The instrument answered ff ff ff ff: it refuses to take 5000 bytes. Check that "
+        "this is the right file for this instrument.";
+    EXPECT_EQ(linesOf(run.err), (std::vector<std::string>{"[" + second + "] " + message,
+                                                          "[" + second + "] " + hint}));
+    const std::vector<std::string> out = linesOf(run.out);
+    const auto summary = std::find(out.begin(), out.end(), "");
+    ASSERT_NE(summary, out.end()) << run.out;
+    const std::vector<std::string> table(summary + 1, out.end());
+    ASSERT_EQ(table.size(), 5u) << run.out;
+    EXPECT_TRUE(table[2].starts_with(second + "  failed  ")) << table[2];
+    ASSERT_TRUE(table[2].ends_with("  " + message)) << table[2];
+    EXPECT_EQ(table[3], std::string(table[2].size() - message.size(), ' ') + hint);
+    EXPECT_EQ(instruments_[0]->received(), firmwareWire(firmware));
+
+    ASSERT_EQ(filesIn(traces), (std::vector<std::string>{"COM1_.trace.txt", "COM2.trace.txt"}));
+    const auto good = traceLines(traces / "COM1_.trace.txt");
+    const auto refused = traceLines(traces / "COM2.trace.txt");
+    ASSERT_FALSE(good.empty());
+    ASSERT_FALSE(refused.empty());
+    EXPECT_TRUE(good[2].starts_with("port: COM1 -> ")) << good[2];
+    EXPECT_EQ(good.back(), "exit code 0");
+    EXPECT_TRUE(refused[2].starts_with("port: " + second + " -> ")) << refused[2];
+    EXPECT_NE(std::find(refused.begin(), refused.end(), "hint: " + hint.substr(6)), refused.end());
+    EXPECT_EQ(refused.back(), "exit code 1");
+}
+
+// Beneath a file no folder can be made: refused before any port opens.
+TEST_F(WineParallelCliTest, TraceFolderThatCannotBeMadeLeavesEveryPortAlone) {
+    startInstruments({sim::Script{}, sim::Script{}});
+    const fs::path file = writeFile("firmware.bin", sampleBytes(100));
+    const std::string traces = windowsPath(file) + "\\traces";
+    const CliRun run = runCli(withPorts({"firmware", windowsPath(file), "--trace", traces}, 2));
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.starts_with("Error: Cannot write trace " + traces + ": ")) << run.err;
+    EXPECT_EQ(linesOf(run.err).size(), 1u) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(instruments_[0]->received().empty());
+    EXPECT_TRUE(instruments_[1]->received().empty());
+}
+
 TEST_F(WineParallelCliTest, CtrlCEndsEveryRunAndNamesTheirPorts) {
     sim::Script paced;
     paced.pacedAtLineRate = true;
