@@ -57,9 +57,9 @@ std::string safeName(const std::string& port) {
     for (char& c : name) {
         if (!keeps(c)) c = '_';
     }
-    if (name.empty()) name = "_";
+    if (name.empty()) name.push_back('_');
     const std::size_t stemEnd = std::min(name.find('.'), name.size());
-    if (isWindowsDevice(name.substr(0, stemEnd))) name.insert(stemEnd, "_");
+    if (isWindowsDevice(name.substr(0, stemEnd))) name.insert(stemEnd, 1, '_');
     return name;
 }
 
@@ -72,10 +72,11 @@ std::vector<std::string> traceFileNames(const std::vector<std::string>& ports) {
         names.push_back(safeName(port));
         ++uses[lowered(names.back())];
     }
-    // Files differ in more than case on every system.
+    // Windows does not tell files apart by case alone.
     std::set<std::string> taken;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        const std::string place = "-" + std::to_string(i + 1);
+        std::string place(1, '-');
+        place += std::to_string(i + 1);
         if (uses[lowered(names[i])] > 1) names[i] += place;
         while (!taken.insert(lowered(names[i])).second) names[i] += place;
         names[i] += kTraceSuffix;
