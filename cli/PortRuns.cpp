@@ -17,11 +17,18 @@ namespace {
 
 // One port's run as set up before any port opens: its row of the interrupt
 // table, taken before its trace opens, its host on the board and the
-// diagnosis that leads to its hints and trace. Released in reverse order.
+// diagnosis that leads to its hints and trace. Each piece goes before those
+// it refers to.
 struct PortRun {
     std::unique_ptr<RunTableRow> row;
     std::unique_ptr<BoardHost> host;
     std::unique_ptr<DiagnosedRun> diagnosed;
+
+    void release() {
+        diagnosed.reset();
+        host.reset();
+        row.reset();
+    }
 };
 
 // A port's hints and trace warning, as lines of its row.
@@ -56,7 +63,7 @@ void finishRun(RunBoard& board, std::size_t row, PortRun& run, OpenFailure failu
     if (auto hint = portHint(failure, port)) hints.push_back(std::move(*hint));
     BoardNotes notes(board, row);
     run.diagnosed->finish(board.succeeded(row) ? 0 : 1, hints, notes);
-    run = {};
+    run.release();
 }
 
 }  // namespace
