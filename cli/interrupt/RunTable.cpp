@@ -29,14 +29,14 @@ static_assert(std::atomic<bool>::is_always_lock_free &&
               std::atomic<std::int64_t>::is_always_lock_free);
 
 Row rows[kMaxParallelPorts];
+std::atomic<bool> sideBySide{false};
+std::atomic<bool> portEverOpened{false};
 // Set while this thread writes a line of its trace: a handler that runs on
 // it then has nothing to wait for.
 thread_local bool writingOnThisThread = false;
 // How long the handler waits for a line being written on another thread; a
 // line to a file takes microseconds.
 constexpr auto kTraceWriteWait = std::chrono::milliseconds(200);
-std::atomic<bool> sideBySide{false};
-std::atomic<bool> portEverOpened{false};
 
 std::int64_t nanosecondsOf(std::chrono::steady_clock::time_point point) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(point.time_since_epoch()).count();
