@@ -1,6 +1,7 @@
 #include "PortRuns.h"
 
 #include <map>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -12,6 +13,60 @@
 #include "RunTable.h"
 
 namespace otdr {
+namespace {
+
+// One port's run as set up before any port opens: its row of the interrupt
+// table, taken before its trace opens, its host on the board and the
+// diagnosis that leads to its hints and trace. Each piece goes before those
+// it refers to.
+struct PortRun {
+    std::unique_ptr<RunTableRow> row;
+    std::unique_ptr<BoardHost> host;
+    std::unique_ptr<DiagnosedRun> diagnosed;
+
+    void release() {
+        diagnosed.reset();
+        host.reset();
+        row.reset();
+    }
+};
+
+// A port's hints and trace warning, as lines of its row.
+class BoardNotes final : public RunNotes {
+  public:
+    BoardNotes(RunBoard& board, std::size_t row) : board_(board), row_(row) {}
+    void hint(const std::string& text) override { board_.hintLine(row_, text); }
+    void line(const std::string& text) override { board_.noteLine(row_, text); }
+
+  private:
+    RunBoard& board_;
+    std::size_t row_;
+};
+
+// Null, once the reason is on standard error, when the port's trace cannot
+// be written.
+PortRun preparedRun(RunBoard& board, std::size_t row, const std::string& port,
+                    TerminalHost::Choices choices, const RunRequest& request) {
+    PortRun run;
+    run.row = std::make_unique<RunTableRow>(row, port);
+    choices.portName = port;
+    run.host = std::make_unique<BoardHost>(board, row, std::move(choices));
+    run.diagnosed = DiagnosedRun::start(request, *run.host, stderr, *run.row);
+    return run;
+}
+
+// The port's hints and the end of its trace, then its row of the interrupt
+// table is given up: its port is closed by now.
+void finishRun(RunBoard& board, std::size_t row, PortRun& run, OpenFailure failure,
+               const std::string& port) {
+    std::vector<std::string> hints;
+    if (auto hint = portHint(failure, port)) hints.push_back(std::move(*hint));
+    BoardNotes notes(board, row);
+    run.diagnosed->finish(board.succeeded(row) ? 0 : 1, hints, notes);
+    run.release();
+}
+
+}  // namespace
 
 std::optional<std::string> refusePorts(const std::vector<std::string>& ports) {
     if (ports.size() > kMaxParallelPorts) {
@@ -30,20 +85,20 @@ std::optional<std::string> refusePorts(const std::vector<std::string>& ports) {
 }
 
 int runOnPorts(const std::vector<std::string>& ports, const TerminalHost::Choices& choices,
-               const WorkerRun& run) {
+               const WorkerRun& run, const std::vector<RunRequest>& requests) {
     RunBoard board(ports, stdout, stderr, standardErrorIsConsole(), terminalColumns());
     const RunsSideBySide sideBySide;
+    // Every trace is open before any port is.
+    std::vector<PortRun> runs;
+    for (std::size_t row = 0; row < ports.size(); ++row) {
+        runs.push_back(preparedRun(board, row, ports[row], choices, requests[row]));
+        if (!runs.back().diagnosed) return 1;
+    }
     const auto runOne = [&](std::size_t row) {
-        {
-            RunTableRow tableRow(row, ports[row]);
-            board.started(row);
-            TerminalHost::Choices mine = choices;
-            mine.portName = ports[row];
-            BoardHost host(board, row, mine);
-            if (const auto hint = portHint(runDecorated(run, host, {tableRow}), ports[row])) {
-                board.noteLine(row, "Hint: " + *hint);
-            }
-        }
+        board.started(row);
+        PortRun& mine = runs[row];
+        const OpenFailure failure = runDecorated(run, *mine.host, {*mine.row, mine.diagnosed.get()});
+        finishRun(board, row, mine, failure, ports[row]);
         board.ended(row);
     };
     std::vector<std::thread> threads;
@@ -52,7 +107,8 @@ int runOnPorts(const std::vector<std::string>& ports, const TerminalHost::Choice
             threads.emplace_back(runOne, row);
         } catch (const std::system_error&) {
             board.started(row);
-            board.messageLine(row, "Error: Cannot start a run for this port.");
+            runs[row].diagnosed->host().showMessage("Cannot start a run for this port.", "Error");
+            finishRun(board, row, runs[row], OpenFailure::None, ports[row]);
             board.ended(row);
         }
     }

@@ -14,9 +14,11 @@ namespace otdr {
 std::optional<std::string> refusePorts(const std::vector<std::string>& ports);
 
 // One run per port, all at once, each on a thread of its own with a host
-// of its own; the calling thread draws them, then prints the summary.
-// Returns 0 when every run succeeded, else 1.
+// and a request of its own (`requests` in the order of `ports`: each its
+// own trace); the calling thread draws them, then prints the summary.
+// Returns 0 when every run succeeded, else 1, also when a trace cannot be
+// written: then no port is opened.
 int runOnPorts(const std::vector<std::string>& ports, const TerminalHost::Choices& choices,
-               const WorkerRun& run);
+               const WorkerRun& run, const std::vector<RunRequest>& requests);
 
 }  // namespace otdr

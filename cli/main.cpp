@@ -17,6 +17,7 @@
 #include "PortNames.h"
 #include "PortRuns.h"
 #include "TerminalHost.h"
+#include "TraceFolder.h"
 #include "TraceTarget.h"
 
 namespace otdr {
@@ -53,7 +54,8 @@ int runUpgrade(TerminalHost::Choices choices, const WorkerRun& run, const RunReq
     if (auto hint = host.succeeded() ? std::nullopt : firmwareFileHint(host.firmwarePath())) {
         hints.push_back(std::move(*hint));
     }
-    return diagnosed->finish(host.succeeded() ? kExitSuccess : kExitFailure, hints);
+    StreamNotes notes(stderr);
+    return diagnosed->finish(host.succeeded() ? kExitSuccess : kExitFailure, hints, notes);
 }
 
 // One port, with its hints and trace. The firmware is read whole before the
@@ -76,29 +78,53 @@ int upgradeOnePort(const std::string& port, TerminalHost::Choices choices, Worke
     return runUpgrade(std::move(choices), run, request);
 }
 
-// Several ports are checked before any opens, and the firmware file is
-// read once for all of them; a trace is of one port's run only.
-int upgrade(const std::vector<std::string>& ports, TerminalHost::Choices choices,
-            const WorkerRun& run, const RunRequest& request) {
-    if (ports.size() == 1) return upgradeOnePort(ports[0], std::move(choices), run, request);
-    if (!request.tracePath.empty()) {
-        std::fprintf(stderr, "--trace takes one --port; run once per port to trace each.\n");
-        return kExitUsage;
+// Each port's own request: the same run, with its own trace in the folder
+// when one is asked for.
+std::vector<RunRequest> requestsPerPort(const std::vector<std::string>& ports,
+                                        const RunRequest& request) {
+    std::vector<RunRequest> requests(ports.size(), request);
+    if (request.tracePath.empty()) return requests;
+    const std::vector<std::string> traces = tracePathsIn(request.tracePath, ports);
+    for (std::size_t i = 0; i < ports.size(); ++i) requests[i].tracePath = traces[i];
+    return requests;
+}
+
+// The firmware every port is to get, read once; null once its failure and
+// hint are told.
+FirmwareBytes firmwareForEveryPort(const TerminalHost::Choices& choices) {
+    TerminalHost fileHost(choices, stdout, stderr, false);
+    FirmwareBytes bytes = loadChosenFirmware(fileHost);
+    if (bytes) return bytes;
+    if (const auto hint = firmwareFileHint(choices.firmwarePath)) {
+        std::fprintf(stderr, "Hint: %s\n", hint->c_str());
     }
-    if (const auto refusal = refusePorts(ports)) {
+    return nullptr;
+}
+
+// Several ports are checked before any opens, and the firmware file is
+// read once for all of them, before the trace folder is written to.
+int upgrade(const std::vector<std::string>& ports, TerminalHost::Choices choices, WorkerRun run,
+            RunRequest request) {
+    if (ports.size() == 1) return upgradeOnePort(ports[0], std::move(choices), run, request);
+    auto refusal = refusePorts(ports);
+    if (!refusal && !request.tracePath.empty()) {
+        refusal = refuseTraceFolder(request.tracePath, ports, choices.firmwarePath);
+    }
+    if (refusal) {
         std::fprintf(stderr, "%s\n", refusal->c_str());
         return kExitUsage;
     }
-    if (choices.firmwarePath.empty()) return runOnPorts(ports, choices, run);
-    TerminalHost fileHost(choices, stdout, stderr, false);
-    const FirmwareBytes bytes = loadChosenFirmware(fileHost);
-    if (!bytes) {
-        if (const auto hint = firmwareFileHint(choices.firmwarePath)) {
-            std::fprintf(stderr, "Hint: %s\n", hint->c_str());
-        }
+    if (!choices.firmwarePath.empty()) {
+        request.firmware = firmwareForEveryPort(choices);
+        if (!request.firmware) return kExitFailure;
+        run = sending(request.firmware);
+    }
+    if (const auto failure = request.tracePath.empty() ? std::nullopt
+                                                       : makeTraceFolder(request.tracePath)) {
+        std::fprintf(stderr, "%s\n", failure->c_str());
         return kExitFailure;
     }
-    return runOnPorts(ports, choices, sending(bytes));
+    return runOnPorts(ports, choices, run, requestsPerPort(ports, request));
 }
 
 int writePack(int position, std::uint32_t version, const std::string& output) {
@@ -149,13 +175,14 @@ CLI::Option* addLanguageOption(CLI::App* command, int& position) {
         ->required();
 }
 
-// One port's run only, to a file: "-" is refused, as the trace would mix
-// with the messages on standard error.
+// A file for one port, a folder for several: "-" is refused, as the trace
+// would mix with the messages on standard error.
 void addTraceOption(CLI::App* command, std::string& trace) {
     command
         ->add_option("--trace", trace,
                      "Log every call and byte of the run to this file (a file, never - or the "
-                     "port or firmware file; with one --port)")
+                     "port or firmware file); with several --port, to this folder, one "
+                     "<port>.trace.txt per port")
         ->check(notEmpty());
 }
 

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace otdr {
+
+// Where a run's own lines go once its worker is done: its hints, and the
+// warning about a trace that misses lines.
+class RunNotes {
+  public:
+    virtual ~RunNotes() = default;
+    // One line of advice, without its "Hint: ".
+    virtual void hint(const std::string& text) = 0;
+    // Any other line, whole.
+    virtual void line(const std::string& text) = 0;
+};
+
+// A run on its own: each line on one stream as it comes.
+class StreamNotes final : public RunNotes {
+  public:
+    explicit StreamNotes(std::FILE* stream) : stream_(stream) {}
+    void hint(const std::string& text) override { line("Hint: " + text); }
+    void line(const std::string& text) override {
+        std::fprintf(stream_, "%s\n", text.c_str());
+        std::fflush(stream_);
+    }
+
+  private:
+    std::FILE* stream_;
+};
+
+}  // namespace otdr
