@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -43,10 +44,13 @@ inline std::string slurpAndRemove(const std::string& path) {
 
 // The program with its standard output on /dev/null, as a script would run
 // it; its standard error is kept.
+// Runs may go side by side, each from a thread of its own.
 inline ChildRun runCli(const std::vector<std::string>& args) {
-    const std::string errorPath = (std::filesystem::temp_directory_path() /
-                                   ("cli-benchmark-err-" + std::to_string(::getpid()) + ".txt"))
-                                      .string();
+    static std::atomic<int> runs{0};
+    const std::string errorPath =
+        (std::filesystem::temp_directory_path() /
+         ("cli-benchmark-err-" + std::to_string(::getpid()) + "-" + std::to_string(runs++) + ".txt"))
+            .string();
     const auto start = Clock::now();
     const pid_t child = ::fork();
     if (child == 0) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace otdr {
@@ -12,6 +13,13 @@ inline std::string barText(std::uint32_t position, std::uint32_t upper, int widt
     std::string bar(static_cast<std::size_t>(filled < width ? filled : width), '#');
     bar.resize(static_cast<std::size_t>(width), '.');
     return bar;
+}
+
+// A line of at most 159 bytes, as snprintf formats it.
+inline std::string formatted(const char* format, auto... values) {
+    char buffer[160];
+    std::snprintf(buffer, sizeof buffer, format, values...);
+    return buffer;
 }
 
 inline int percentOf(std::uint32_t position, std::uint32_t upper) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdio>
+#include <string>
+
 namespace otdr {
 
 // Readies the console for the program's UTF-8 texts. On Windows it also
@@ -19,11 +22,21 @@ bool standardErrorIsTerminal();
 int terminalColumns();
 
 // True when standard error is a terminal or console whose lines can be
-// redrawn with moveUpOnStandardError(), whether or not it takes escapes.
+// redrawn with clearLineOnStandardError() and moveUpOnStandardError().
 bool standardErrorIsConsole();
 
+// Writes `text` on `stream` in one piece and flushes it. A console redraws
+// after each write it is handed, and unbuffered standard error would hand
+// it one character at a time.
+void writeWhole(std::FILE* stream, const std::string& text);
+
+// Blanks the line of the cursor on standard error and puts the cursor at
+// its start, for a bar redrawn in place. Text written to standard error
+// before must have been flushed.
+void clearLineOnStandardError();
+
 // Puts the cursor at the start of the line `rows` lines up on standard
-// error; with clearBelow it also blanks everything from there down. Text
+// error; with clearBelow it also blanks those lines and the cursor's. Text
 // written to standard error before must have been flushed.
 void moveUpOnStandardError(int rows, bool clearBelow);
 

@@ -21,6 +21,16 @@ int terminalColumns() {
 
 bool standardErrorIsConsole() { return standardErrorIsTerminal(); }
 
+void writeWhole(std::FILE* stream, const std::string& text) {
+    std::fputs(text.c_str(), stream);
+    std::fflush(stream);
+}
+
+void clearLineOnStandardError() {
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+}
+
 void moveUpOnStandardError(int rows, bool clearBelow) {
     std::fprintf(stderr, "\033[%dA\r%s", rows, clearBelow ? "\033[J" : "");
     std::fflush(stderr);

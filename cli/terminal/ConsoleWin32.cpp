@@ -2,6 +2,8 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <io.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -24,10 +26,8 @@ Utf8Arguments& utf8Arguments() {
     return arguments;
 }
 
-// The console is the shell's too; it gets its code page and mode back.
+// The console is the shell's too; it gets its code page back.
 UINT shellOutputCodePage = 0;
-DWORD shellErrorMode = 0;
-bool errorModeChanged = false;
 
 // Text still buffered is UTF-8 and must reach the console as such. Only
 // here: a Ctrl+C thread must not wait for a lock the run may hold.
@@ -42,12 +42,6 @@ void restoreAtExit() {
 void prepareConsole(int& argc, char**& argv) {
     shellOutputCodePage = ::GetConsoleOutputCP();
     ::SetConsoleOutputCP(CP_UTF8);
-    // The progress bar redraws its line with terminal escapes.
-    const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
-    if (::GetConsoleMode(err, &shellErrorMode)) {
-        errorModeChanged =
-            ::SetConsoleMode(err, shellErrorMode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
-    }
     std::atexit(restoreAtExit);
 
     int count = 0;
@@ -62,17 +56,14 @@ void prepareConsole(int& argc, char**& argv) {
     argv = arguments.pointers.data();
 }
 
-// A console too old for terminal escapes gets no bar rather than garbage.
 void restoreConsole() {
     if (shellOutputCodePage != 0) ::SetConsoleOutputCP(shellOutputCodePage);
-    if (errorModeChanged) ::SetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), shellErrorMode);
 }
 
-bool standardErrorIsTerminal() {
-    DWORD mode = 0;
-    return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0 &&
-           (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
-}
+// Bars and rows are drawn through the console's own calls, never with
+// terminal escapes: consoles that take no escapes (cmd.exe before
+// Windows 10, Wine's) would print them as text.
+bool standardErrorIsTerminal() { return standardErrorIsConsole(); }
 
 int terminalColumns() {
     CONSOLE_SCREEN_BUFFER_INFO info{};
@@ -81,11 +72,32 @@ int terminalColumns() {
     return columns > 0 ? columns : 80;
 }
 
-// The console API works on every console, also one that shows escapes as
-// text (Wine's on a terminal does).
 bool standardErrorIsConsole() {
     DWORD mode = 0;
     return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+void writeWhole(std::FILE* stream, const std::string& text) {
+    std::fflush(stream);
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
+    DWORD mode = 0;
+    if (handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode)) {
+        DWORD written = 0;
+        ::WriteConsoleA(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        return;
+    }
+    std::fputs(text.c_str(), stream);
+    std::fflush(stream);
+}
+
+void clearLineOnStandardError() {
+    const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!::GetConsoleScreenBufferInfo(err, &info)) return;
+    const COORD start{0, info.dwCursorPosition.Y};
+    DWORD written = 0;
+    ::FillConsoleOutputCharacterA(err, ' ', static_cast<DWORD>(info.dwSize.X), start, &written);
+    ::SetConsoleCursorPosition(err, start);
 }
 
 void moveUpOnStandardError(int rows, bool clearBelow) {
@@ -96,7 +108,10 @@ void moveUpOnStandardError(int rows, bool clearBelow) {
     const COORD start{0, static_cast<SHORT>(top)};
     ::SetConsoleCursorPosition(err, start);
     if (!clearBelow) return;
-    const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y - top);
+    // Nothing stands below the cursor's line; blanking the rest of the
+    // buffer would cost a console that redraws what changed a line each.
+    const DWORD cells = static_cast<DWORD>(info.dwSize.X) *
+                        static_cast<DWORD>(info.dwCursorPosition.Y - top + 1);
     DWORD written = 0;
     ::FillConsoleOutputCharacterA(err, ' ', cells, start, &written);
 }

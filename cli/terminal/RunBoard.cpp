@@ -4,21 +4,17 @@
 
 #include "BarText.h"
 #include "Console.h"
+#include "PortLabel.h"
 
 namespace otdr {
 namespace {
 
 constexpr int kBarWidth = 16;
-// The rows are redrawn this often for the rate and the bar, whatever the
-// runs report in between.
+// The rows are drawn at most this often, whatever the runs report in
+// between: each drawing costs the console time, which a console such as
+// Wine's takes from the cores the lines' threads run on.
 constexpr auto kRedrawInterval = std::chrono::milliseconds(200);
 constexpr std::size_t kWidestPortColumn = 24;
-
-std::string formatted(const char* format, auto... values) {
-    char buffer[160];
-    std::snprintf(buffer, sizeof buffer, format, values...);
-    return buffer;
-}
 
 }  // namespace
 
@@ -33,6 +29,7 @@ RunBoard::RunBoard(std::vector<std::string> ports, std::FILE* out, std::FILE* er
     for (const std::string& port : ports_) {
         portWidth_ = std::max(portWidth_, std::min(port.size(), kWidestPortColumn));
     }
+    for (const std::string& port : ports_) labels_.push_back(portLabel(port, portWidth_));
 }
 
 void RunBoard::started(std::size_t row) {
@@ -97,7 +94,8 @@ void RunBoard::addLine(std::size_t row, std::FILE* stream, const std::string& te
         const std::lock_guard lock(mutex_);
         pending_.push_back({stream, "[" + ports_[row] + "] " + text + "\n"});
     }
-    changed_.notify_one();
+    // On a terminal the lines wait for the next drawing.
+    if (!terminal_) changed_.notify_one();
 }
 
 void RunBoard::ended(std::size_t row) {
@@ -117,52 +115,66 @@ bool RunBoard::succeeded(std::size_t row) const {
 }
 
 void RunBoard::drawUntilAllEnded() {
+    Clock::time_point nextDrawing = Clock::now();
     for (bool last = false; !last;) {
         std::vector<Line> lines;
         std::vector<Row> rows;
         {
             std::unique_lock lock(mutex_);
-            const auto ready = [this] {
-                return !pending_.empty() || endedRuns_ == rows_.size();
-            };
+            const auto allEnded = [this] { return endedRuns_ == rows_.size(); };
             if (terminal_) {
-                changed_.wait_for(lock, kRedrawInterval, ready);
+                changed_.wait_until(lock, nextDrawing, allEnded);
             } else {
-                changed_.wait(lock, ready);
+                changed_.wait(lock, [&] { return !pending_.empty() || allEnded(); });
             }
             lines.swap(pending_);
-            last = endedRuns_ == rows_.size();
+            last = allEnded();
             if (terminal_) rows = rows_;
         }
         show(lines, rows, last);
+        nextDrawing = Clock::now() + kRedrawInterval;
     }
 }
 
 void RunBoard::show(const std::vector<Line>& lines, const std::vector<Row>& rows, bool final) {
-    if (rowsShown_ > 0) {
-        moveUpOnStandardError(static_cast<int>(rowsShown_), !lines.empty());
-        rowsShown_ = 0;
-    }
+    if (!lines.empty()) eraseRows();
     // Each line goes out in one piece, so lines of different runs never mix.
-    for (const Line& line : lines) {
-        std::fputs(line.text.c_str(), line.stream);
-        std::fflush(line.stream);
-    }
+    for (const Line& line : lines) writeWhole(line.stream, line.text);
     if (!terminal_) return;
-    const Clock::time_point now = Clock::now();
-    std::string board;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        board += rowText(ports_[i], rows[i], now) + "\n";
-    }
-    std::fputs(board.c_str(), err_);
-    std::fflush(err_);
+    drawRows(rows);
     // The last drawing stays; what follows is printed below it.
-    rowsShown_ = final ? 0 : rows.size();
+    if (final) rowsShown_.clear();
 }
 
-std::string RunBoard::rowText(const std::string& port, const Row& row,
-                              Clock::time_point now) const {
-    std::string text = port.substr(0, portWidth_);
+// Lines printed above the rows push them down: they are drawn anew below.
+void RunBoard::eraseRows() {
+    if (rowsShown_.empty()) return;
+    moveUpOnStandardError(static_cast<int>(rowsShown_.size()), true);
+    rowsShown_.clear();
+}
+
+// Only from the first row that changed; a row that did not is stepped over.
+void RunBoard::drawRows(const std::vector<Row>& rows) {
+    const Clock::time_point now = Clock::now();
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < rows.size(); ++i) texts.push_back(rowText(i, rows[i], now));
+    std::size_t first = 0;
+    if (rowsShown_.size() == texts.size()) {
+        while (first < texts.size() && texts[first] == rowsShown_[first]) ++first;
+        if (first == texts.size()) return;
+        moveUpOnStandardError(static_cast<int>(texts.size() - first), false);
+    }
+    std::string board;
+    for (std::size_t i = first; i < texts.size(); ++i) {
+        const bool changed = rowsShown_.size() != texts.size() || texts[i] != rowsShown_[i];
+        board += (changed ? texts[i] : std::string()) + "\n";
+    }
+    writeWhole(err_, board);
+    rowsShown_ = std::move(texts);
+}
+
+std::string RunBoard::rowText(std::size_t index, const Row& row, Clock::time_point now) const {
+    std::string text = labels_[index];
     text.resize(portWidth_ + 2, ' ');
     switch (row.phase) {
         case Phase::Starting:
@@ -221,8 +233,7 @@ void RunBoard::printSummary() {
         }
     }
     table += formatted("%zu of %zu ports upgraded.\n", succeeded, rows_.size());
-    std::fputs(table.c_str(), out_);
-    std::fflush(out_);
+    writeWhole(out_, table);
 }
 
 bool RunBoard::allSucceeded() const {

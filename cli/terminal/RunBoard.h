@@ -14,9 +14,10 @@ namespace otdr {
 // threads only hand over changes to their own row and the lines they want
 // printed; the thread that calls drawUntilAllEnded() does all the writing.
 //
-// On a terminal each port has a row on standard error, redrawn in place,
-// with the port's standard lines printed above the rows. Elsewhere there
-// are no rows, and each line is written whole, prefixed with its port.
+// On a terminal each port has a row on standard error, redrawn in place a
+// few times a second where it changed, with the port's standard lines
+// printed above the rows. Elsewhere there are no rows, and each line is
+// written whole as it comes, prefixed with its port.
 class RunBoard {
   public:
     RunBoard(std::vector<std::string> ports, std::FILE* out, std::FILE* err, bool terminal,
@@ -71,10 +72,14 @@ class RunBoard {
     };
 
     void addLine(std::size_t row, std::FILE* stream, const std::string& text);
-    std::string rowText(const std::string& port, const Row& row, Clock::time_point now) const;
+    std::string rowText(std::size_t index, const Row& row, Clock::time_point now) const;
     void show(const std::vector<Line>& lines, const std::vector<Row>& rows, bool final);
+    void eraseRows();
+    void drawRows(const std::vector<Row>& rows);
 
     const std::vector<std::string> ports_;
+    // What the live rows show of each port's name.
+    std::vector<std::string> labels_;
     std::FILE* out_;
     std::FILE* err_;
     const bool terminal_;
@@ -87,8 +92,8 @@ class RunBoard {
     std::vector<Line> pending_;
     std::size_t endedRuns_ = 0;
 
-    // The writer's own: how many rows stand on the terminal now.
-    std::size_t rowsShown_ = 0;
+    // The writer's own: the rows standing on the terminal now, as drawn.
+    std::vector<std::string> rowsShown_;
 };
 
 }  // namespace otdr

@@ -11,7 +11,8 @@ namespace otdr {
 
 // The window's part for a worker run from the command line. Messages go to
 // standard error as "<caption>: <text>", status texts to standard output,
-// and on a terminal a progress bar is drawn on standard error.
+// and on a terminal or console a progress bar is drawn on standard error
+// (then `err` must be standard error: the bar is cleared through it).
 class TerminalHost : public WorkerHost {
   public:
     struct Choices {
@@ -46,6 +47,7 @@ class TerminalHost : public WorkerHost {
     std::FILE* out_;
     std::FILE* err_;
     bool drawBar_;
+    int columns_;
     bool barShown_ = false;
     Phase phase_ = Phase::Idle;
     std::uint32_t upper_ = 0;

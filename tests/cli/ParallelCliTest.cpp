@@ -302,71 +302,168 @@ void errorOnTerminal() {
     ::dup2(terminal, STDERR_FILENO);
 }
 
-TEST_F(ParallelCliTest, OnATerminalEachPortHasARowRedrawnInPlace) {
-    testing::PtyPair terminal;
-    ASSERT_GE(terminal.master, 0);
-    const winsize size{24, 60, 0, 0};
-    ::ioctl(terminal.master, TIOCSWINSZ, &size);
-    terminalPath = terminal.path;
-    std::string shown;
-    std::atomic<bool> done{false};
-    std::thread reader([&] {
+// A terminal of 60 columns for the child's standard error, and everything
+// the child showed on it.
+class TerminalCapture {
+  public:
+    TerminalCapture() {
+        if (!ready()) return;
+        const winsize size{24, 60, 0, 0};
+        ::ioctl(terminal_.master, TIOCSWINSZ, &size);
+        terminalPath = terminal_.path;
+        reader_ = std::thread([this] { read(); });
+    }
+    ~TerminalCapture() { everythingShown(); }
+    bool ready() const { return terminal_.master >= 0; }
+    // Once the child has ended.
+    std::string everythingShown() {
+        done_ = true;
+        if (reader_.joinable()) reader_.join();
+        return shown_;
+    }
+
+  private:
+    void read() {
         for (;;) {
-            pollfd pfd{terminal.master, POLLIN, 0};
+            pollfd pfd{terminal_.master, POLLIN, 0};
             if (::poll(&pfd, 1, 50) <= 0) {
-                if (done) return;
+                if (done_) return;
                 continue;
             }
             char buffer[4096];
-            const ssize_t n = ::read(terminal.master, buffer, sizeof buffer);
+            const ssize_t n = ::read(terminal_.master, buffer, sizeof buffer);
             if (n <= 0) return;
-            shown.append(buffer, static_cast<std::size_t>(n));
+            shown_.append(buffer, static_cast<std::size_t>(n));
         }
-    });
+    }
+
+    testing::PtyPair terminal_;
+    std::string shown_;
+    std::atomic<bool> done_{false};
+    std::thread reader_;
+};
+
+// The screen a terminal shows after `shown`, as far as the board's moves
+// go: cursor up, to the line's start, blanking below, line feeds.
+std::vector<std::string> screenAfter(const std::string& shown) {
+    std::vector<std::string> screen(1);
+    std::size_t row = 0;
+    std::size_t column = 0;
+    for (std::size_t at = 0; at < shown.size(); ++at) {
+        const char c = shown[at];
+        if (c == '\033') {
+            const std::size_t end = shown.find_first_of("AJK", at);
+            const int count = std::atoi(shown.c_str() + at + 2);
+            if (shown[end] == 'A') row -= std::min<std::size_t>(row, static_cast<std::size_t>(count));
+            if (shown[end] == 'J') screen.resize(row + 1);
+            if (shown[end] != 'A') screen[row].resize(column);
+            at = end;
+        } else if (c == '\r') {
+            column = 0;
+        } else if (c == '\n') {
+            column = 0;
+            if (++row == screen.size()) screen.emplace_back();
+        } else {
+            if (screen[row].size() <= column) screen[row].resize(column + 1, ' ');
+            screen[row][column++] = c;
+        }
+    }
+    if (screen.back().empty()) screen.pop_back();
+    return screen;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+TEST_F(ParallelCliTest, OnATerminalEachPortHasARowRedrawnInPlaceWhereItChanged) {
+    TerminalCapture terminal;
+    ASSERT_TRUE(terminal.ready());
     sim::Script paced;
     paced.pacedAtLineRate = true;
     sim::Script refusing;
     refusing.echo = sim::EchoFault::AllFF;
     sim::SimulatedInstrument first(paced);
     sim::SimulatedInstrument second(refusing);
-    const Outcome outcome =
-        runCli(withPorts({"firmware", firmware_}, {first.devicePath(), second.devicePath()}),
-               {.prepare = errorOnTerminal, .whileRunning = nullptr});
-    done = true;
-    reader.join();
+    // A hub's adapters by their stable names: alike but for the end.
+    const std::string byId = ::testing::TempDir() + "by-id-" + std::to_string(::getpid());
+    std::filesystem::create_directories(byId);
+    const std::string longName = byId + "/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+    std::filesystem::create_symlink(second.devicePath(), longName);
+    const auto started = std::chrono::steady_clock::now();
+    const Outcome outcome = runCli(withPorts({"firmware", firmware_}, {first.devicePath(), longName}),
+                                   {.prepare = errorOnTerminal, .whileRunning = nullptr});
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::string shown = terminal.everythingShown();
+    std::filesystem::remove_all(byId);
     EXPECT_EQ(outcome.exitCode, 1);
 
     // The tty turns each line feed into CR LF.
     std::erase(shown, '\r');
-    const std::size_t width = std::max(first.devicePath().size(), second.devicePath().size()) + 2;
-    const auto row = [&](std::string port, const std::string& end) {
-        port.resize(width, ' ');
-        return (port + end).substr(0, 59);
+    // The column is 24 wide; a longer name shows its last 21 bytes.
+    const std::string firstLabel = first.devicePath();
+    const std::string secondLabel = "..." + longName.substr(longName.size() - 21);
+    const auto row = [](std::string label, const std::string& end) {
+        label.resize(24 + 2, ' ');
+        return (label + end).substr(0, 59);
     };
-    // Two rows, drawn again in place from two lines up.
-    EXPECT_TRUE(contains(shown, "\033[2A")) << shown;
+    const std::string failure = "Com Port Read Error: Read File Size From Vantrex!";
+    // The line above the rows carries the whole name.
+    EXPECT_TRUE(contains(shown, "[" + longName + "] " + failure + "\n")) << shown;
+    // The last drawing stays: each port's end, no row wider than the terminal.
+    const std::vector<std::string> screen = screenAfter(shown);
+    ASSERT_GE(screen.size(), 2u) << shown;
+    for (std::size_t i = screen.size() - 2; i < screen.size(); ++i) {
+        EXPECT_LT(screen[i].size(), 60u) << screen[i];
+    }
+    EXPECT_EQ(screen[screen.size() - 2].find(row(firstLabel, "Program Flash Ok!")), 0u)
+        << screen[screen.size() - 2];
+    EXPECT_EQ(screen.back().find(row(secondLabel, failure)), 0u) << screen.back();
     // A pseudo-terminal takes the whole stream at once, so the bar may show
     // only the flash phase.
-    EXPECT_TRUE(contains(shown, row(first.devicePath(), "Sending  [")) ||
-                contains(shown, row(first.devicePath(), "Flashing [")))
+    EXPECT_TRUE(contains(shown, row(firstLabel, "Sending  [")) ||
+                contains(shown, row(firstLabel, "Flashing [")))
         << shown;
-    EXPECT_TRUE(contains(shown, "[" + second.devicePath() +
-                                    "] Com Port Read Error: Read File Size From Vantrex!\n"));
-    // The last drawing stays: each port's end, no row wider than the terminal.
-    std::string lastDrawing = shown.substr(shown.rfind("\033[2A") + 4);
-    for (std::size_t at; (at = lastDrawing.find("\033[J")) != std::string::npos;) {
-        lastDrawing.erase(at, 3);
-    }
-    const std::vector<std::string> rows = lines(lastDrawing);
-    ASSERT_GE(rows.size(), 2u) << shown;
-    EXPECT_EQ(rows[rows.size() - 2].find(row(first.devicePath(), "Program Flash Ok!")), 0u)
-        << rows[rows.size() - 2];
-    EXPECT_EQ(rows.back().find(row(second.devicePath(),
-                                   "Com Port Read Error: Read File Size From Vantrex!")),
-              0u)
-        << rows.back();
-    for (const std::string& text : rows) EXPECT_LT(text.size(), 60u) << text;
+
+    // A few drawings a second at most: each begins with a move up.
+    const std::size_t drawings = occurrences(shown, "\033[1A") + occurrences(shown, "\033[2A");
+    EXPECT_LE(drawings, static_cast<std::size_t>(seconds / 0.2) + 2) << seconds << " s";
+    // The failed row, which stays as it is, is drawn again only when lines
+    // printed above push the rows down.
+    EXPECT_LE(occurrences(shown, row(secondLabel, failure)), occurrences(shown, "\033[J") + 1)
+        << shown;
+    EXPECT_TRUE(contains(outcome.out, longName + "  failed"));
     EXPECT_TRUE(contains(outcome.out, "1 of 2 ports upgraded."));
+}
+
+// One port alone: its bar is redrawn on one line, and a bar wider than the
+// terminal would wrap and leave its first line behind at each redraw.
+TEST_F(ParallelCliTest, OnATerminalTheSinglePortBarKeepsToOneLine) {
+    TerminalCapture terminal;
+    ASSERT_TRUE(terminal.ready());
+    sim::Script paced;
+    paced.pacedAtLineRate = true;
+    sim::SimulatedInstrument instrument(paced);
+    const Outcome outcome = runCli({"firmware", "--port", instrument.devicePath(), firmware_},
+                                   {.prepare = errorOnTerminal, .whileRunning = nullptr});
+    std::string shown = terminal.everythingShown();
+    EXPECT_EQ(outcome.exitCode, 0);
+
+    std::size_t drawings = 0;
+    for (std::size_t at = shown.find("\033[K"); at != std::string::npos;
+         at = shown.find("\033[K", at + 1)) {
+        const std::string drawing = shown.substr(at + 3, shown.find_first_of("\r\n", at) - at - 3);
+        if (drawing.empty()) continue;
+        ++drawings;
+        EXPECT_LT(drawing.size(), 60u) << drawing;
+    }
+    EXPECT_GT(drawings, 0u) << shown;
+    EXPECT_TRUE(contains(shown, "Flashing [##############################] 100%")) << shown;
 }
 
 // The line is built in a signal handler from a fixed table: however long
