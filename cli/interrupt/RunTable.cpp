@@ -161,11 +161,12 @@ std::size_t parallelInterruptLine(char* out, std::size_t size) noexcept {
 }
 
 void closeTracesOnInterrupt() noexcept {
-    const std::int64_t now = nanosecondsOf(std::chrono::steady_clock::now());
     for (Row& row : rows) {
         const int fd = row.traceFd.exchange(kNoTrace);
         if (fd == kNoTrace) continue;
         awaitLineWritten(row);
+        // Timed after the line it waited for, so the trace's times never go back.
+        const std::int64_t now = nanosecondsOf(std::chrono::steady_clock::now());
         char line[kTraceClosingBytes];
         const std::size_t length = traceClosingLine((now - row.traceStartNs.load()) / 1000, line);
         [[maybe_unused]] const auto written = ::write(fd, line, static_cast<unsigned>(length));
