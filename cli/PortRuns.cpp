@@ -6,12 +6,18 @@
 
 #include "BoardHost.h"
 #include "Console.h"
+#include "JsonHost.h"
 #include "PortHints.h"
 #include "PortNames.h"
 #include "RunBoard.h"
 #include "RunTable.h"
 
 namespace otdr {
+namespace {
+
+constexpr char kCannotStartRun[] = "Error: Cannot start a run for this port.";
+
+}  // namespace
 
 std::optional<std::string> refusePorts(const std::vector<std::string>& ports) {
     if (ports.size() > kMaxParallelPorts) {
@@ -30,8 +36,8 @@ std::optional<std::string> refusePorts(const std::vector<std::string>& ports) {
 }
 
 int runOnPorts(const std::vector<std::string>& ports, const TerminalHost::Choices& choices,
-               const WorkerRun& run) {
-    RunBoard board(ports, stdout, stderr, standardErrorIsConsole(), terminalColumns());
+               const WorkerRun& run, JsonLines* json) {
+    RunBoard board(ports, stdout, stderr, !json && standardErrorIsConsole(), terminalColumns());
     const RunsSideBySide sideBySide;
     const auto runOne = [&](std::size_t row) {
         {
@@ -40,9 +46,15 @@ int runOnPorts(const std::vector<std::string>& ports, const TerminalHost::Choice
             TerminalHost::Choices mine = choices;
             mine.portName = ports[row];
             BoardHost host(board, row, mine);
-            if (const auto hint = portHint(runDecorated(run, host, {tableRow}), ports[row])) {
+            std::optional<JsonHost> jsonHost;
+            if (json) jsonHost.emplace(host, *json, row, ports[row]);
+            WorkerHost& shown = json ? static_cast<WorkerHost&>(*jsonHost) : host;
+            std::vector<std::string> hints;
+            if (const auto hint = portHint(runDecorated(run, shown, {tableRow}), ports[row])) {
                 board.noteLine(row, "Hint: " + *hint);
+                hints.push_back(*hint);
             }
+            if (jsonHost) jsonHost->finish(hints, jsonHost->succeeded() ? 0 : 1);
         }
         board.ended(row);
     };
@@ -52,13 +64,18 @@ int runOnPorts(const std::vector<std::string>& ports, const TerminalHost::Choice
             threads.emplace_back(runOne, row);
         } catch (const std::system_error&) {
             board.started(row);
-            board.messageLine(row, "Error: Cannot start a run for this port.");
+            board.messageLine(row, kCannotStartRun);
             board.ended(row);
+            if (json) json->result(row, ports[row], {false, kCannotStartRun, {}, 1});
         }
     }
     board.drawUntilAllEnded();
     for (std::thread& thread : threads) thread.join();
-    board.printSummary();
+    if (json) {
+        json->summary();
+    } else {
+        board.printSummary();
+    }
     return board.allSucceeded() ? 0 : 1;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DecoratedRun.h"
+#include "JsonLines.h"
 #include "TerminalHost.h"
 
 namespace otdr {
@@ -15,8 +16,10 @@ std::optional<std::string> refusePorts(const std::vector<std::string>& ports);
 
 // One run per port, all at once, each on a thread of its own with a host
 // of its own; the calling thread draws them, then prints the summary.
-// Returns 0 when every run succeeded, else 1.
+// Returns 0 when every run succeeded, else 1. With `json`, the runs' lines,
+// progress and results go there instead, and its summary instead of the
+// table; messages stay on standard error, as lines.
 int runOnPorts(const std::vector<std::string>& ports, const TerminalHost::Choices& choices,
-               const WorkerRun& run);
+               const WorkerRun& run, JsonLines* json = nullptr);
 
 }  // namespace otdr

@@ -8,6 +8,8 @@
 #include "FileHints.h"
 #include "FirmwareWorker.h"
 #include "Interrupt.h"
+#include "JsonHost.h"
+#include "JsonText.h"
 #include "LanguageCatalogue.h"
 #include "LanguageWorker.h"
 #include "Loopback.h"
@@ -39,12 +41,19 @@ WorkerRun sending(const FirmwareBytes& bytes) { return workerRun<FirmwareWorker>
 
 // The row is taken before the trace opens, so that an interrupt from then
 // on ends the trace too.
-int runUpgrade(TerminalHost::Choices choices, const WorkerRun& run, const RunRequest& request) {
-    RunTableRow row(0, choices.portName);
-    TerminalHost host(std::move(choices), stdout, stderr, standardErrorIsTerminal());
-    const auto diagnosed = DiagnosedRun::start(request, host, stderr, row);
-    if (!diagnosed) return kExitFailure;
-    const OpenFailure failure = runDecorated(run, host, {row, diagnosed.get()});
+struct RunOutcome {
+    int exitCode = kExitFailure;
+    std::vector<std::string> hints;
+    // False when the trace could not be begun, and nothing ran.
+    bool ran = false;
+};
+
+// The worker sees `shown`, which passes everything on to `host`.
+RunOutcome diagnosedRun(WorkerHost& shown, TerminalHost& host, const WorkerRun& run,
+                        const RunRequest& request, RunTableRow& row) {
+    const auto diagnosed = DiagnosedRun::start(request, shown, stderr, row);
+    if (!diagnosed) return {};
+    const OpenFailure failure = runDecorated(run, shown, {row, diagnosed.get()});
     std::vector<std::string> hints;
     // The worker's own message about the port has been shown last.
     if (auto hint = portHint(failure, host.selectedPortName())) {
@@ -53,7 +62,25 @@ int runUpgrade(TerminalHost::Choices choices, const WorkerRun& run, const RunReq
     if (auto hint = host.succeeded() ? std::nullopt : firmwareFileHint(host.firmwarePath())) {
         hints.push_back(std::move(*hint));
     }
-    return diagnosed->finish(host.succeeded() ? kExitSuccess : kExitFailure, hints);
+    const int exitCode = diagnosed->finish(host.succeeded() ? kExitSuccess : kExitFailure, hints);
+    return {exitCode, diagnosed->shownHints(), true};
+}
+
+// The row is taken before the trace opens, so that an interrupt from then
+// on ends the trace too. With JSON Lines the run's lines and progress
+// become objects, and its result and the summary follow its end.
+int runUpgrade(TerminalHost::Choices choices, const WorkerRun& run, const RunRequest& request,
+               JsonLines* json) {
+    RunTableRow row(0, choices.portName);
+    const std::string port = choices.portName;
+    TerminalHost host(std::move(choices), stdout, stderr, !json && standardErrorIsTerminal());
+    if (!json) return diagnosedRun(host, host, run, request, row).exitCode;
+    JsonHost shown(host, *json, 0, port);
+    const RunOutcome outcome = diagnosedRun(shown, host, run, request, row);
+    if (!outcome.ran) shown.noteFailure("Error: Cannot write trace " + request.tracePath);
+    shown.finish(outcome.hints, outcome.exitCode);
+    json->summary();
+    return outcome.exitCode;
 }
 
 // One port, with its hints and trace. The firmware is read whole before the
@@ -61,7 +88,7 @@ int runUpgrade(TerminalHost::Choices choices, const WorkerRun& run, const RunReq
 // what it sends; a file that cannot be read is left to the run, whose
 // message then goes to the trace too.
 int upgradeOnePort(const std::string& port, TerminalHost::Choices choices, WorkerRun run,
-                   RunRequest request) {
+                   RunRequest request, bool asJson) {
     if (!request.tracePath.empty()) {
         if (const auto refusal = refuseTraceTarget(request.tracePath, port, choices.firmwarePath)) {
             std::fprintf(stderr, "%s\n", refusal->c_str());
@@ -73,14 +100,28 @@ int upgradeOnePort(const std::string& port, TerminalHost::Choices choices, Worke
         request.firmware = readFirmwareBytes(choices.firmwarePath);
         if (request.firmware) run = sending(request.firmware);
     }
-    return runUpgrade(std::move(choices), run, request);
+    std::optional<JsonLines> json;
+    if (asJson) json.emplace();
+    return runUpgrade(std::move(choices), run, request, json ? &*json : nullptr);
+}
+
+// No port was tried, but each still ends with its result.
+int failEveryPort(const std::vector<std::string>& ports, const std::string& message,
+                  const std::vector<std::string>& hints, JsonLines& json) {
+    for (std::size_t row = 0; row < ports.size(); ++row) {
+        json.result(row, ports[row], {false, message, hints, kExitFailure});
+    }
+    json.summary();
+    return kExitFailure;
 }
 
 // Several ports are checked before any opens, and the firmware file is
 // read once for all of them; a trace is of one port's run only.
 int upgrade(const std::vector<std::string>& ports, TerminalHost::Choices choices,
-            const WorkerRun& run, const RunRequest& request) {
-    if (ports.size() == 1) return upgradeOnePort(ports[0], std::move(choices), run, request);
+            const WorkerRun& run, const RunRequest& request, bool asJson) {
+    if (ports.size() == 1) {
+        return upgradeOnePort(ports[0], std::move(choices), run, request, asJson);
+    }
     if (!request.tracePath.empty()) {
         std::fprintf(stderr, "--trace takes one --port; run once per port to trace each.\n");
         return kExitUsage;
@@ -89,16 +130,24 @@ int upgrade(const std::vector<std::string>& ports, TerminalHost::Choices choices
         std::fprintf(stderr, "%s\n", refusal->c_str());
         return kExitUsage;
     }
-    if (choices.firmwarePath.empty()) return runOnPorts(ports, choices, run);
+    std::optional<JsonLines> json;
+    if (asJson) json.emplace();
+    JsonLines* const lines = json ? &*json : nullptr;
+    if (choices.firmwarePath.empty()) return runOnPorts(ports, choices, run, lines);
     TerminalHost fileHost(choices, stdout, stderr, false);
-    const FirmwareBytes bytes = loadChosenFirmware(fileHost);
+    std::optional<JsonHost> fileJson;
+    if (json) fileJson.emplace(fileHost, *json, 0, ports[0]);
+    const FirmwareBytes bytes =
+        loadChosenFirmware(fileJson ? static_cast<WorkerHost&>(*fileJson) : fileHost);
     if (!bytes) {
+        std::vector<std::string> hints;
         if (const auto hint = firmwareFileHint(choices.firmwarePath)) {
             std::fprintf(stderr, "Hint: %s\n", hint->c_str());
+            hints.push_back(*hint);
         }
-        return kExitFailure;
+        return json ? failEveryPort(ports, fileJson->message(), hints, *json) : kExitFailure;
     }
-    return runOnPorts(ports, choices, sending(bytes));
+    return runOnPorts(ports, choices, sending(bytes), lines);
 }
 
 int writePack(int position, std::uint32_t version, const std::string& output) {
@@ -112,6 +161,20 @@ int writePack(int position, std::uint32_t version, const std::string& output) {
         std::fprintf(stderr, "Error: %s\n", failure->c_str());
         return kExitFailure;
     }
+    return kExitSuccess;
+}
+
+// One object per serial device present; the COM names of the list are
+// the text's alone.
+int listPortsAsJson() {
+    for (const PresentPort& port : presentSerialPorts()) {
+        JsonObject object;
+        object.text("name", port.name);
+        object.text("device", devicePathForPortName(port.name).value_or(port.name));
+        const std::string line = object.text("description", port.description).line() + "\n";
+        std::fputs(line.c_str(), stdout);
+    }
+    std::fflush(stdout);
     return kExitSuccess;
 }
 
@@ -159,6 +222,12 @@ void addTraceOption(CLI::App* command, std::string& trace) {
         ->check(notEmpty());
 }
 
+void addJsonOption(CLI::App* command, bool& json) {
+    command->add_flag("--json", json,
+                      "JSON Lines on standard output instead of text; messages stay on standard "
+                      "error");
+}
+
 // CLI11 reports a word it does not know as a missing subcommand.
 std::optional<std::string> unknownSubcommand(const CLI::App& app) {
     if (!app.get_subcommands().empty()) return std::nullopt;
@@ -187,6 +256,7 @@ int main(int argc, char** argv) {
     std::uint32_t version = 0;
     std::string output;
     std::string trace;
+    bool json = false;
 
     auto* firmware = app.add_subcommand("firmware", "Send a firmware file to the instrument.");
     firmware
@@ -200,6 +270,7 @@ int main(int argc, char** argv) {
         ->required()
         ->check(otdr::notEmpty());
     otdr::addTraceOption(firmware, trace);
+    otdr::addJsonOption(firmware, json);
 
     auto* languageCommand =
         app.add_subcommand("language", "Send a language pack to the instrument.");
@@ -209,6 +280,7 @@ int main(int argc, char** argv) {
         ->allow_extra_args(false);
     otdr::addLanguageOption(languageCommand, language);
     otdr::addTraceOption(languageCommand, trace);
+    otdr::addJsonOption(languageCommand, json);
     languageCommand->footer(otdr::languageHelp());
 
     auto* pack = app.add_subcommand(
@@ -224,6 +296,7 @@ int main(int argc, char** argv) {
     pack->footer(otdr::languageHelp());
 
     auto* ports = app.add_subcommand("ports", "List the COM names and the serial devices present.");
+    otdr::addJsonOption(ports, json);
 
     std::string loopbackPort;
     std::size_t loopbackBytes = otdr::kLoopbackRandomBytes;
@@ -234,6 +307,7 @@ int main(int argc, char** argv) {
         ->capture_default_str()
         ->check(otdr::decimalDigits())
         ->check(CLI::Range(std::size_t{0}, otdr::kLoopbackMaxRandomBytes));
+    otdr::addJsonOption(loopback, json);
 
     if (const auto problem = otdr::emptyPortError({argv + 1, argv + argc})) {
         std::fprintf(stderr, "%s\nRun with --help for more information.\n", problem->c_str());
@@ -265,14 +339,17 @@ int main(int argc, char** argv) {
     const std::string commandLine = otdr::commandLineOf(argc, argv);
     if (firmware->parsed()) {
         return otdr::upgrade(portNames, {"", file, -1}, otdr::workerRun<otdr::FirmwareWorker>(),
-                             {otdr::UpgradeKind::Firmware, commandLine, trace, nullptr});
+                             {otdr::UpgradeKind::Firmware, commandLine, trace, nullptr}, json);
     }
     if (languageCommand->parsed()) {
         return otdr::upgrade(portNames, {"", "", language}, otdr::workerRun<otdr::LanguageWorker>(),
-                             {otdr::UpgradeKind::Language, commandLine, trace, nullptr});
+                             {otdr::UpgradeKind::Language, commandLine, trace, nullptr}, json);
     }
     if (pack->parsed()) return otdr::writePack(language, version, output);
-    if (ports->parsed()) return otdr::listPorts();
-    if (loopback->parsed()) return otdr::runLoopback(loopbackPort, loopbackBytes, stdout, stderr);
+    if (ports->parsed()) return json ? otdr::listPortsAsJson() : otdr::listPorts();
+    if (loopback->parsed()) {
+        return json ? otdr::runLoopbackAsJson(loopbackPort, loopbackBytes, stderr)
+                    : otdr::runLoopback(loopbackPort, loopbackBytes, stdout, stderr);
+    }
     return otdr::kExitUsage;
 }

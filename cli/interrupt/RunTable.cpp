@@ -19,6 +19,7 @@ struct Row {
     std::atomic<bool> running{false};
     char name[kNameBytes] = {};
     std::atomic<std::intptr_t> port{kNoPort};
+    std::atomic<bool> opened{false};
     std::atomic<int> traceFd{kNoTrace};
     std::atomic<std::int64_t> traceStartNs{0};
 };
@@ -30,6 +31,7 @@ static_assert(std::atomic<bool>::is_always_lock_free &&
 Row rows[kMaxParallelPorts];
 std::atomic<bool> sideBySide{false};
 std::atomic<bool> portEverOpened{false};
+std::atomic<void (*)() noexcept> interruptReport{nullptr};
 
 std::int64_t nanosecondsOf(std::chrono::steady_clock::time_point point) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(point.time_since_epoch()).count();
@@ -68,6 +70,7 @@ RunTableRow::RunTableRow(std::size_t row, const std::string& portName) : row_(kM
     if (!rows[row].taken.compare_exchange_strong(free, true)) return;
     row_ = row;
     std::strncpy(rows[row].name, portName.c_str(), kNameBytes - 1);
+    rows[row].opened.store(false);
     rows[row].running.store(true);
 }
 
@@ -80,6 +83,7 @@ RunTableRow::~RunTableRow() {
 void RunTableRow::opened(std::intptr_t handle) noexcept {
     if (row_ >= kMaxParallelPorts) return;
     rows[row_].port.store(handle);
+    rows[row_].opened.store(true);
     portEverOpened.store(true);
 }
 
@@ -110,6 +114,16 @@ void forEachOpenPort(void (*visit)(std::intptr_t handle) noexcept) noexcept {
 }
 
 bool anyPortOpened() noexcept { return portEverOpened.load(); }
+
+bool portOpenedInRow(std::size_t row) noexcept {
+    return row < kMaxParallelPorts && rows[row].opened.load();
+}
+
+void reportOnInterrupt(void (*report)() noexcept) noexcept { interruptReport.store(report); }
+
+void makeInterruptReport() noexcept {
+    if (const auto report = interruptReport.load()) report();
+}
 
 std::size_t parallelInterruptLine(char* out, std::size_t size) noexcept {
     if (!sideBySide.load() || size < sizeof kEndWithPorts) return 0;

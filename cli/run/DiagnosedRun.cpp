@@ -113,6 +113,7 @@ int DiagnosedRun::finish(int exitCode, const std::vector<std::string>& hints) {
         std::fprintf(err_, "Hint: %s\n", hint.c_str());
         watch_.note("hint: " + hint);
     }
+    shownHints_ = all;
     if (facts.caption.empty()) {
         watch_.note("outcome: " + facts.lastStatus);
     } else {

@@ -50,6 +50,8 @@ class DiagnosedRun {
     // on `err` and in the trace, then the outcome in the trace; a trace
     // that misses lines is told on `err` last. Returns exitCode.
     int finish(int exitCode, const std::vector<std::string>& hints);
+    // The hints finish() has shown.
+    const std::vector<std::string>& shownHints() const { return shownHints_; }
 
     DiagnosedRun(std::unique_ptr<TraceFile> trace, WorkerHost& host, std::FILE* err,
                  const RunRequest& request);
@@ -65,6 +67,7 @@ class DiagnosedRun {
     std::string tracePath_;
     RunWatch watch_;
     TracingHost host_;
+    std::vector<std::string> shownHints_;
 };
 
 // The arguments as one line, quoted where a blank would split them.
