@@ -10,6 +10,7 @@
 
 #include "CliRunner.h"
 #include "JsonLine.h"
+#include "LoopbackCable.h"
 #include "PtyPair.h"
 #include "RunTable.h"
 #include "SimulatedInstrument.h"
@@ -315,18 +316,64 @@ TEST_F(JsonCliTest, CtrlCOnOnePortEndsItsResultThenTheSummary) {
     expectSummary(objects, 0, 1);
 }
 
+TEST(JsonLoopback, LinesAreStatusObjectsAndTheFirstFaultIsTheMessage) {
+    sim::LoopbackFaults flipping;
+    flipping.flipBitAt = 65;
+    sim::LoopbackFaults deaf;
+    deaf.echoNothing = true;
+    const struct {
+        const char* name;
+        sim::LoopbackFaults faults;
+        bool ok;
+        std::string messageStart;
+    } cases[] = {
+        {"clean", {}, true, ""},
+        {"bit flipped", flipping, false, "First wrong byte: offset 65, expected 0x41, got 0x40."},
+        {"nothing back", deaf, false, "Nothing came back within 3000 ms"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::LoopbackCable cable(c.faults);
+        const Outcome outcome =
+            runCli({"loopback", "--json", "--port", cable.devicePath(), "--bytes", "0"});
+        EXPECT_EQ(outcome.exitCode, c.ok ? 0 : 1);
+        const std::vector<JsonFields> objects = objectsOf(outcome);
+        const std::vector<JsonFields> mine = ofPort(objects, cable.devicePath());
+        ASSERT_FALSE(mine.empty()) << outcome.out;
+        EXPECT_FALSE(statusTexts(mine).empty());
+        const JsonFields result = resultOf(mine);
+        EXPECT_EQ(result.at("ok").flag, c.ok);
+        EXPECT_EQ(text(result, "message").rfind(c.messageStart, 0), 0u) << text(result, "message");
+        expectSummary(objects, c.ok ? 1 : 0, c.ok ? 0 : 1);
+    }
+    const Outcome missing = runCli({"loopback", "--json", "--port", "/nonexistent/tty"});
+    EXPECT_EQ(missing.exitCode, 1);
+    const JsonFields result = resultOf(ofPort(objectsOf(missing), "/nonexistent/tty"));
+    EXPECT_EQ(text(result, "message"), "Error: Cannot open /nonexistent/tty");
+    EXPECT_NE(text(result, "hint").find("does not exist"), std::string::npos);
+    EXPECT_EQ(missing.err,
+              "Error: Cannot open /nonexistent/tty\n"
+              "Hint: /nonexistent/tty does not exist; 'otdr-upgrade-cli ports' lists the serial "
+              "devices present.\n");
+}
+
 TEST(JsonPorts, EachPresentPortIsOneObject) {
-    sim::SimulatedInstrument instrument;
     const Outcome outcome = runCli({"ports", "--json"});
     EXPECT_EQ(outcome.exitCode, 0);
-    std::string bad;
-    const std::vector<JsonFields> objects = testing::jsonLines(outcome.out, bad);
-    EXPECT_EQ(bad, "");
+    const std::vector<JsonFields> objects = objectsOf(outcome);
+    // The same devices as the text lists, in its order.
+    const std::string listed = runCli({"ports"}).out;
+    const std::string present = listed.substr(listed.find("Serial devices present:"));
+    std::size_t at = 0;
     for (const JsonFields& object : objects) {
         EXPECT_EQ(object.size(), 3u);
-        for (const char* key : {"name", "device", "description"}) {
-            EXPECT_EQ(object.at(key).kind, JsonValue::Kind::String) << key;
-        }
+        const std::string name = text(object, "name");
+        EXPECT_EQ(text(object, "device"), name);  // on POSIX a device is named by its path
+        at = present.find("\n  " + name, at);
+        EXPECT_NE(at, std::string::npos) << name;
+    }
+    if (objects.empty()) {
+        EXPECT_NE(present.find(" none"), std::string::npos) << present;
     }
 }
 

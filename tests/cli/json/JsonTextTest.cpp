@@ -1,4 +1,5 @@
 #include "JsonText.h"
+#include "JsonLine.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,11 @@ TEST(JsonText, StringsAreEscapedAndAlwaysValidUtf8) {
         {"\xF4\x90\x80\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // > U+10FFFF
         {"\xF0\x9F\x94", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // 4-byte form cut short
     };
-    for (const auto& c : cases) EXPECT_EQ(jsonString(c.in), c.out) << c.in;
+    for (const auto& c : cases) {
+        EXPECT_EQ(jsonString(c.in), c.out) << c.in;
+        // A strict reader takes every one of them.
+        EXPECT_TRUE(testing::JsonLineReader("{\"k\":" + jsonString(c.in) + "}").object()) << c.in;
+    }
 }
 
 TEST(JsonText, SecondsHaveOneDecimalRoundedToTheNearestTenth) {
