@@ -220,4 +220,28 @@ inline std::vector<JsonFields> jsonLines(const std::string& text, std::string& b
     return objects;
 }
 
+// A member as written: a string's value, a number's digits, "(absent)".
+inline std::string fieldText(const JsonFields& object, const std::string& key) {
+    const auto found = object.find(key);
+    if (found == object.end()) return "(absent)";
+    if (found->second.kind == JsonValue::Kind::Bool) return found->second.flag ? "true" : "false";
+    return found->second.text;
+}
+
+// The objects of one port, in order.
+inline std::vector<JsonFields> portObjects(const std::vector<JsonFields>& objects,
+                                           const std::string& port) {
+    std::vector<JsonFields> mine;
+    for (const JsonFields& object : objects) {
+        if (object.contains("port") && object.at("port") == port) mine.push_back(object);
+    }
+    return mine;
+}
+
+inline std::size_t eventCount(const std::vector<JsonFields>& objects, const std::string& event) {
+    std::size_t count = 0;
+    for (const JsonFields& object : objects) count += fieldText(object, "event") == event ? 1 : 0;
+    return count;
+}
+
 }  // namespace otdr::testing

@@ -33,17 +33,11 @@ std::vector<JsonFields> objectsOf(const Outcome& outcome) {
 }
 
 std::string text(const JsonFields& object, const std::string& key) {
-    const auto found = object.find(key);
-    return found == object.end() ? "(absent)" : found->second.text;
+    return testing::fieldText(object, key);
 }
 
-// The objects of one port, in order.
 std::vector<JsonFields> ofPort(const std::vector<JsonFields>& objects, const std::string& port) {
-    std::vector<JsonFields> mine;
-    for (const JsonFields& object : objects) {
-        if (object.contains("port") && object.at("port") == port) mine.push_back(object);
-    }
-    return mine;
+    return testing::portObjects(objects, port);
 }
 
 std::vector<std::string> statusTexts(const std::vector<JsonFields>& objects) {
@@ -66,9 +60,7 @@ std::vector<int> percents(const std::vector<JsonFields>& objects, const std::str
 
 // The port's last object is its one result; the summary is the last line.
 JsonFields resultOf(const std::vector<JsonFields>& mine) {
-    EXPECT_EQ(std::count_if(mine.begin(), mine.end(),
-                            [](const JsonFields& o) { return o.at("event") == "result"; }),
-              1);
+    EXPECT_EQ(testing::eventCount(mine, "result"), 1u);
     EXPECT_EQ(mine.back().at("event"), std::string("result"));
     return mine.back();
 }
@@ -80,9 +72,7 @@ void expectSummary(const std::vector<JsonFields>& objects, int ok, int failed) {
     EXPECT_EQ(text(summary, "ok"), std::to_string(ok));
     EXPECT_EQ(text(summary, "failed"), std::to_string(failed));
     EXPECT_EQ(summary.at("seconds").kind, JsonValue::Kind::Number);
-    EXPECT_EQ(std::count_if(objects.begin(), objects.end(),
-                            [](const JsonFields& o) { return o.at("event") == "summary"; }),
-              1);
+    EXPECT_EQ(testing::eventCount(objects, "summary"), 1u);
 }
 
 std::vector<std::string> withPorts(const std::string& command, const std::vector<std::string>& ports,
