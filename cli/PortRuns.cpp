@@ -58,6 +58,9 @@ int runOnPorts(const std::vector<std::string>& ports, const TerminalHost::Choice
         }
         board.ended(row);
     };
+    // Every port is in the JSON Lines before any run starts, so that an
+    // interrupt gives each its result.
+    for (std::size_t row = 0; json && row < ports.size(); ++row) json->begin(row, ports[row]);
     std::vector<std::thread> threads;
     for (std::size_t row = 0; row < ports.size(); ++row) {
         try {

@@ -150,7 +150,7 @@ JsonLines::JsonLines() {
 JsonLines::~JsonLines() { reportOnInterrupt(nullptr); }
 
 void JsonLines::begin(std::size_t row, const std::string& port) {
-    if (row >= kMaxParallelPorts) return;
+    if (row >= kMaxParallelPorts || slots[row].state.load() == kRunning) return;
     PortSlot& slot = slots[row];
     slot.stoppedWithPort = stoppedOpening(port, kStoppedRunText);
     slot.stoppedBeforePort = stoppedOpening(port, kStoppedBeforePortText);

@@ -19,7 +19,8 @@ class JsonLines {
     JsonLines(const JsonLines&) = delete;
     JsonLines& operator=(const JsonLines&) = delete;
 
-    // The run of `row` (its row in the table of runs) begins on `port`.
+    // The run of `row` (its row in the table of runs) begins on `port`;
+    // again while it runs changes nothing.
     void begin(std::size_t row, const std::string& port);
     // One object, already closed, as a line of its own.
     void write(const std::string& object);
