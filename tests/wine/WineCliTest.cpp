@@ -972,6 +972,22 @@ class WineParallelCliTest : public WineCliTest {
         return out;
     }
 
+    // COM1 fine, COM2 silent at the size echo, COM3 hanging up mid-stream,
+    // COM4 stopping its flash reports at 20; returns the firmware sent.
+    std::vector<std::uint8_t> startMixedRun(fs::path& file) {
+        sim::Script silentEcho;
+        silentEcho.echo = sim::EchoFault::Silent;
+        sim::Script vanishing;
+        vanishing.hangUpAfterStreamBytes = 5000;
+        sim::Script stalling;
+        stalling.progress = {{10, milliseconds(0)}, {20, milliseconds(0)}};
+        startInstruments({sim::Script{}, silentEcho, vanishing, stalling});
+        // The line that vanishes must go while the tool still writes to it.
+        const auto firmware = sampleBytes(testing::kStreamBeyondPtyBuffers);
+        file = writeFile("firmware.bin", firmware);
+        return firmware;
+    }
+
     std::vector<std::unique_ptr<sim::SimulatedInstrument>> instruments_;
 };
 
@@ -983,16 +999,8 @@ std::vector<std::string> linesOf(const std::string& text) {
 }
 
 TEST_F(WineParallelCliTest, EachPortEndsWithItsOwnResult) {
-    sim::Script silentEcho;
-    silentEcho.echo = sim::EchoFault::Silent;
-    sim::Script vanishing;
-    vanishing.hangUpAfterStreamBytes = 5000;
-    sim::Script stalling;
-    stalling.progress = {{10, milliseconds(0)}, {20, milliseconds(0)}};
-    startInstruments({sim::Script{}, silentEcho, vanishing, stalling});
-    // The line that vanishes must go while the tool still writes to it.
-    const auto firmware = sampleBytes(testing::kStreamBeyondPtyBuffers);
-    const fs::path file = writeFile("firmware.bin", firmware);
+    fs::path file;
+    const auto firmware = startMixedRun(file);
 
     const CliRun run = runCli(withPorts({"firmware", windowsPath(file)}, 4), seconds(60));
     ASSERT_TRUE(run.finished) << run.err;
@@ -1133,15 +1141,8 @@ testing::JsonFields jsonResultOf(const std::vector<testing::JsonFields>& objects
 }
 
 TEST_F(WineParallelCliTest, JsonLinesOfAMixedRunParseOneByOne) {
-    sim::Script silentEcho;
-    silentEcho.echo = sim::EchoFault::Silent;
-    sim::Script vanishing;
-    vanishing.hangUpAfterStreamBytes = 5000;
-    sim::Script stalling;
-    stalling.progress = {{10, milliseconds(0)}, {20, milliseconds(0)}};
-    startInstruments({sim::Script{}, silentEcho, vanishing, stalling});
-    const auto firmware = sampleBytes(testing::kStreamBeyondPtyBuffers);
-    const fs::path file = writeFile("firmware.bin", firmware);
+    fs::path file;
+    const auto firmware = startMixedRun(file);
 
     const CliRun run =
         runCli(withPorts({"firmware", "--json", windowsPath(file)}, 4), seconds(60));
