@@ -207,6 +207,25 @@ TEST_F(JsonCliTest, OnePortSucceedsWithStatusProgressResultAndSummary) {
     EXPECT_EQ(objects.size(), mine.size() + 1);
 }
 
+// The language worker resets its bar before the flash, the firmware worker
+// after: neither reset shows, every report of the instrument does.
+TEST_F(JsonCliTest, LanguageRunEndsSendingAtTheWholePackAndShowsEveryFlashReport) {
+    sim::Script script;
+    script.progress = {{0, milliseconds(0)}, {40, milliseconds(0)}, {40, milliseconds(0)},
+                       {100, milliseconds(0)}};
+    sim::SimulatedInstrument instrument(script);
+    const Outcome outcome =
+        runCli(withPorts("language", {instrument.devicePath()}, {"--language", "es"}));
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    const std::vector<JsonFields> mine = ofPort(objectsOf(outcome), instrument.devicePath());
+    const std::vector<int> sending = percents(mine, "sending");
+    ASSERT_FALSE(sending.empty());
+    EXPECT_TRUE(std::is_sorted(sending.begin(), sending.end()));
+    EXPECT_EQ(sending.back(), 100);
+    EXPECT_EQ(percents(mine, "flashing"), (std::vector<int>{0, 40, 40, 100}));
+    EXPECT_EQ(statusTexts(mine).back(), "Program Flash Ok!");
+}
+
 TEST_F(JsonCliTest, UsageErrorsWriteNothingOnStandardOutput) {
     const std::vector<std::vector<std::string>> cases = {
         withPorts("firmware", {"/dev/null", "/dev/null"}, {firmware_}),
