@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite twice: once in the normal
-# build (the kernel guest with real serial drivers included) and once under
-# AddressSanitizer + UndefinedBehaviorSanitizer. Then a plain clang Release
-# build with its tests, the non-Qt tests under ThreadSanitizer, a bounded
-# fuzz run of both workers, the Debian package checked with lintian,
-# installed, run and removed, and the Windows build tested under Wine with
-# its programs signed and verified. Ends with one line per stage: its result
-# and time.
+# build with GCC (the kernel guest with real serial drivers included) and
+# once built by clang under AddressSanitizer + UndefinedBehaviorSanitizer.
+# Then the non-Qt tests under ThreadSanitizer, a bounded fuzz run of both
+# workers, the Debian package (a plain GCC Release build) checked with
+# lintian, installed, run and removed, and the Windows build tested under
+# Wine with its programs signed and verified. Ends with one line per stage:
+# its result and time.
 #
 #   bash scripts/test.sh                  everything
 #   bash scripts/test.sh --stress [ARGS]  the normal build's tests but the
@@ -137,14 +137,6 @@ for preset in default asan; do
     stage "${preset} tests" ctest --preset "$preset" -j "$jobs"
     if [[ $preset == default ]]; then kernel_guest_line "$stage_log"; fi
 done
-
-clang_release_build() {
-    CXX=clang++ cmake -S . -B build/clang-release -DCMAKE_BUILD_TYPE=Release -DOTDR_WERROR=ON >/dev/null
-    cmake --build build/clang-release -j "$jobs"
-}
-stage "clang Release build (plain cmake)" clang_release_build
-stage "clang Release tests" \
-    ctest --test-dir build/clang-release -j "$jobs" --output-on-failure --timeout 300
 
 stage "tsan build" configure_and_build tsan
 stage "tsan tests" ctest --preset tsan -j "$jobs"
