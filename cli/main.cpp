@@ -39,8 +39,6 @@ WorkerRun workerRun(const Loaded&... loaded) {
 // Sends bytes read before the run instead of reading the file itself.
 WorkerRun sending(const FirmwareBytes& bytes) { return workerRun<FirmwareWorker>(bytes); }
 
-// The row is taken before the trace opens, so that an interrupt from then
-// on ends the trace too.
 struct RunOutcome {
     int exitCode = kExitFailure;
     std::vector<std::string> hints;
