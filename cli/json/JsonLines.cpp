@@ -143,6 +143,9 @@ void writeWhole(std::string line, std::size_t row = kMaxParallelPorts,
 }  // namespace
 
 JsonLines::JsonLines() {
+    for (PortSlot& slot : slots) slot.state.store(kUnused);
+    succeeded.store(0);
+    failed.store(0);
     commandStartNs.store(nowNs());
     reportOnInterrupt(reportStoppedRuns);
 }
