@@ -1,6 +1,7 @@
 #include "PortRuns.h"
 
 #include <map>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -15,7 +16,62 @@
 namespace otdr {
 namespace {
 
-constexpr char kCannotStartRun[] = "Error: Cannot start a run for this port.";
+// One port's run as set up before any port opens: its row of the interrupt
+// table, taken before its trace opens, its host on the board, with JSON
+// Lines the host that turns its lines into objects, and the diagnosis that
+// leads to its hints and trace. Each piece goes before those it refers to.
+struct PortRun {
+    std::unique_ptr<RunTableRow> row;
+    std::unique_ptr<BoardHost> host;
+    std::unique_ptr<JsonHost> json;
+    std::unique_ptr<DiagnosedRun> diagnosed;
+
+    void release() {
+        diagnosed.reset();
+        json.reset();
+        host.reset();
+        row.reset();
+    }
+};
+
+// A port's hints and trace warning, as lines of its row.
+class BoardNotes final : public RunNotes {
+  public:
+    BoardNotes(RunBoard& board, std::size_t row) : board_(board), row_(row) {}
+    void hint(const std::string& text) override { board_.hintLine(row_, text); }
+    void line(const std::string& text) override { board_.noteLine(row_, text); }
+
+  private:
+    RunBoard& board_;
+    std::size_t row_;
+};
+
+// Null, once the reason is on standard error, when the port's trace cannot
+// be written.
+PortRun preparedRun(RunBoard& board, std::size_t row, const std::string& port,
+                    TerminalHost::Choices choices, const RunRequest& request, JsonLines* json) {
+    PortRun run;
+    run.row = std::make_unique<RunTableRow>(row, port);
+    choices.portName = port;
+    run.host = std::make_unique<BoardHost>(board, row, std::move(choices));
+    if (json) run.json = std::make_unique<JsonHost>(*run.host, *json, row, port);
+    WorkerHost& shown = run.json ? static_cast<WorkerHost&>(*run.json) : *run.host;
+    run.diagnosed = DiagnosedRun::start(request, shown, stderr, *run.row);
+    return run;
+}
+
+// The port's hints and the end of its trace, then its row of the interrupt
+// table is given up: its port is closed by now.
+void finishRun(RunBoard& board, std::size_t row, PortRun& run, OpenFailure failure,
+               const std::string& port) {
+    std::vector<std::string> hints;
+    if (auto hint = portHint(failure, port)) hints.push_back(std::move(*hint));
+    BoardNotes notes(board, row);
+    KeptNotes kept(notes);
+    const int exitCode = run.diagnosed->finish(board.succeeded(row) ? 0 : 1, hints, kept);
+    if (run.json) run.json->finish(kept.hints(), exitCode);
+    run.release();
+}
 
 }  // namespace
 
@@ -36,40 +92,34 @@ std::optional<std::string> refusePorts(const std::vector<std::string>& ports) {
 }
 
 int runOnPorts(const std::vector<std::string>& ports, const TerminalHost::Choices& choices,
-               const WorkerRun& run, JsonLines* json) {
+               const WorkerRun& run, const std::vector<RunRequest>& requests, JsonLines* json) {
     RunBoard board(ports, stdout, stderr, !json && standardErrorIsConsole(), terminalColumns());
     const RunsSideBySide sideBySide;
+    // Every trace is open before any port is, and with JSON Lines every port
+    // is in them, so that an interrupt gives each its result.
+    std::vector<PortRun> runs;
+    for (std::size_t row = 0; row < ports.size(); ++row) {
+        runs.push_back(preparedRun(board, row, ports[row], choices, requests[row], json));
+        if (runs.back().diagnosed) continue;
+        if (json) json->failEveryPort(ports, "Error: Cannot write trace " + requests[row].tracePath, {});
+        return 1;
+    }
     const auto runOne = [&](std::size_t row) {
-        {
-            RunTableRow tableRow(row, ports[row]);
-            board.started(row);
-            TerminalHost::Choices mine = choices;
-            mine.portName = ports[row];
-            BoardHost host(board, row, mine);
-            std::optional<JsonHost> jsonHost;
-            if (json) jsonHost.emplace(host, *json, row, ports[row]);
-            WorkerHost& shown = json ? static_cast<WorkerHost&>(*jsonHost) : host;
-            std::vector<std::string> hints;
-            if (const auto hint = portHint(runDecorated(run, shown, {tableRow}), ports[row])) {
-                board.noteLine(row, "Hint: " + *hint);
-                hints.push_back(*hint);
-            }
-            if (jsonHost) jsonHost->finish(hints, jsonHost->succeeded() ? 0 : 1);
-        }
+        board.started(row);
+        PortRun& mine = runs[row];
+        const OpenFailure failure = runDecorated(run, *mine.host, {*mine.row, mine.diagnosed.get()});
+        finishRun(board, row, mine, failure, ports[row]);
         board.ended(row);
     };
-    // Every port is in the JSON Lines before any run starts, so that an
-    // interrupt gives each its result.
-    for (std::size_t row = 0; json && row < ports.size(); ++row) json->begin(row, ports[row]);
     std::vector<std::thread> threads;
     for (std::size_t row = 0; row < ports.size(); ++row) {
         try {
             threads.emplace_back(runOne, row);
         } catch (const std::system_error&) {
             board.started(row);
-            board.messageLine(row, kCannotStartRun);
+            runs[row].diagnosed->host().showMessage("Cannot start a run for this port.", "Error");
+            finishRun(board, row, runs[row], OpenFailure::None, ports[row]);
             board.ended(row);
-            if (json) json->result(row, ports[row], {false, kCannotStartRun, {}, 1});
         }
     }
     board.drawUntilAllEnded();

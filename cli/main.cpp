@@ -19,6 +19,7 @@
 #include "PortNames.h"
 #include "PortRuns.h"
 #include "TerminalHost.h"
+#include "TraceFolder.h"
 #include "TraceTarget.h"
 
 namespace otdr {
@@ -60,8 +61,11 @@ RunOutcome diagnosedRun(WorkerHost& shown, TerminalHost& host, const WorkerRun& 
     if (auto hint = host.succeeded() ? std::nullopt : firmwareFileHint(host.firmwarePath())) {
         hints.push_back(std::move(*hint));
     }
-    const int exitCode = diagnosed->finish(host.succeeded() ? kExitSuccess : kExitFailure, hints);
-    return {exitCode, diagnosed->shownHints(), true};
+    StreamNotes notes(stderr);
+    KeptNotes kept(notes);
+    const int exitCode =
+        diagnosed->finish(host.succeeded() ? kExitSuccess : kExitFailure, hints, kept);
+    return {exitCode, kept.hints(), true};
 }
 
 // The row is taken before the trace opens, so that an interrupt from then
@@ -103,49 +107,66 @@ int upgradeOnePort(const std::string& port, TerminalHost::Choices choices, Worke
     return runUpgrade(std::move(choices), run, request, json ? &*json : nullptr);
 }
 
-// No port was tried, but each still ends with its result.
-int failEveryPort(const std::vector<std::string>& ports, const std::string& message,
-                  const std::vector<std::string>& hints, JsonLines& json) {
-    for (std::size_t row = 0; row < ports.size(); ++row) {
-        json.result(row, ports[row], {false, message, hints, kExitFailure});
+// Each port's own request: the same run, with its own trace in the folder
+// when one is asked for.
+std::vector<RunRequest> requestsPerPort(const std::vector<std::string>& ports,
+                                        const RunRequest& request) {
+    std::vector<RunRequest> requests(ports.size(), request);
+    if (request.tracePath.empty()) return requests;
+    const std::vector<std::string> traces = tracePathsIn(request.tracePath, ports);
+    for (std::size_t i = 0; i < ports.size(); ++i) requests[i].tracePath = traces[i];
+    return requests;
+}
+
+// The firmware every port is to get, read once; null once its failure and
+// hint are told, with JSON Lines as each port's result.
+FirmwareBytes firmwareForEveryPort(const TerminalHost::Choices& choices,
+                                   const std::vector<std::string>& ports, JsonLines* json) {
+    TerminalHost fileHost(choices, stdout, stderr, false);
+    std::optional<JsonHost> fileJson;
+    if (json) fileJson.emplace(fileHost, *json, 0, ports[0]);
+    FirmwareBytes bytes =
+        loadChosenFirmware(fileJson ? static_cast<WorkerHost&>(*fileJson) : fileHost);
+    if (bytes) return bytes;
+    std::vector<std::string> hints;
+    if (const auto hint = firmwareFileHint(choices.firmwarePath)) {
+        std::fprintf(stderr, "Hint: %s\n", hint->c_str());
+        hints.push_back(*hint);
     }
-    json.summary();
-    return kExitFailure;
+    if (json) json->failEveryPort(ports, fileJson->message(), hints);
+    return nullptr;
 }
 
 // Several ports are checked before any opens, and the firmware file is
-// read once for all of them; a trace is of one port's run only.
-int upgrade(const std::vector<std::string>& ports, TerminalHost::Choices choices,
-            const WorkerRun& run, const RunRequest& request, bool asJson) {
+// read once for all of them, before the trace folder is written to.
+int upgrade(const std::vector<std::string>& ports, TerminalHost::Choices choices, WorkerRun run,
+            RunRequest request, bool asJson) {
     if (ports.size() == 1) {
         return upgradeOnePort(ports[0], std::move(choices), run, request, asJson);
     }
-    if (!request.tracePath.empty()) {
-        std::fprintf(stderr, "--trace takes one --port; run once per port to trace each.\n");
-        return kExitUsage;
+    auto refusal = refusePorts(ports);
+    if (!refusal && !request.tracePath.empty()) {
+        refusal = refuseTraceFolder(request.tracePath, ports, choices.firmwarePath);
     }
-    if (const auto refusal = refusePorts(ports)) {
+    if (refusal) {
         std::fprintf(stderr, "%s\n", refusal->c_str());
         return kExitUsage;
     }
     std::optional<JsonLines> json;
     if (asJson) json.emplace();
     JsonLines* const lines = json ? &*json : nullptr;
-    if (choices.firmwarePath.empty()) return runOnPorts(ports, choices, run, lines);
-    TerminalHost fileHost(choices, stdout, stderr, false);
-    std::optional<JsonHost> fileJson;
-    if (json) fileJson.emplace(fileHost, *json, 0, ports[0]);
-    const FirmwareBytes bytes =
-        loadChosenFirmware(fileJson ? static_cast<WorkerHost&>(*fileJson) : fileHost);
-    if (!bytes) {
-        std::vector<std::string> hints;
-        if (const auto hint = firmwareFileHint(choices.firmwarePath)) {
-            std::fprintf(stderr, "Hint: %s\n", hint->c_str());
-            hints.push_back(*hint);
-        }
-        return json ? failEveryPort(ports, fileJson->message(), hints, *json) : kExitFailure;
+    if (!choices.firmwarePath.empty()) {
+        request.firmware = firmwareForEveryPort(choices, ports, lines);
+        if (!request.firmware) return kExitFailure;
+        run = sending(request.firmware);
     }
-    return runOnPorts(ports, choices, sending(bytes), lines);
+    if (const auto failure = request.tracePath.empty() ? std::nullopt
+                                                       : makeTraceFolder(request.tracePath)) {
+        std::fprintf(stderr, "%s\n", failure->c_str());
+        if (json) json->failEveryPort(ports, *failure, {});
+        return kExitFailure;
+    }
+    return runOnPorts(ports, choices, run, requestsPerPort(ports, request), lines);
 }
 
 int writePack(int position, std::uint32_t version, const std::string& output) {
@@ -210,13 +231,14 @@ CLI::Option* addLanguageOption(CLI::App* command, int& position) {
         ->required();
 }
 
-// One port's run only, to a file: "-" is refused, as the trace would mix
-// with the messages on standard error.
+// A file for one port, a folder for several: "-" is refused, as the trace
+// would mix with the messages on standard error.
 void addTraceOption(CLI::App* command, std::string& trace) {
     command
         ->add_option("--trace", trace,
                      "Log every call and byte of the run to this file (a file, never - or the "
-                     "port or firmware file; with one --port)")
+                     "port or firmware file); with several --port, to this folder, one "
+                     "<port>.trace.txt per port")
         ->check(notEmpty());
 }
 

@@ -22,6 +22,7 @@ struct Row {
     std::atomic<bool> opened{false};
     std::atomic<int> traceFd{kNoTrace};
     std::atomic<std::int64_t> traceStartNs{0};
+    std::atomic<bool> traceWriting{false};
 };
 static_assert(std::atomic<bool>::is_always_lock_free &&
               std::atomic<std::intptr_t>::is_always_lock_free &&
@@ -32,6 +33,12 @@ Row rows[kMaxParallelPorts];
 std::atomic<bool> sideBySide{false};
 std::atomic<bool> portEverOpened{false};
 std::atomic<void (*)() noexcept> interruptReport{nullptr};
+// Set while this thread writes a line of its trace: a handler that runs on
+// it then has nothing to wait for.
+thread_local bool writingOnThisThread = false;
+// How long the handler waits for a line being written on another thread; a
+// line to a file takes microseconds.
+constexpr auto kTraceWriteWait = std::chrono::milliseconds(200);
 
 std::int64_t nanosecondsOf(std::chrono::steady_clock::time_point point) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(point.time_since_epoch()).count();
@@ -61,6 +68,14 @@ class Line {
     std::size_t size_;
     std::size_t length_ = 0;
 };
+
+// The line another thread is writing goes before the handler's.
+void awaitLineWritten(const Row& row) noexcept {
+    if (writingOnThisThread) return;
+    const auto deadline = std::chrono::steady_clock::now() + kTraceWriteWait;
+    while (row.traceWriting.load() && std::chrono::steady_clock::now() < deadline) {
+    }
+}
 
 }  // namespace
 
@@ -100,6 +115,24 @@ void RunTableRow::traceOpened(int fd, std::chrono::steady_clock::time_point star
 
 void RunTableRow::traceClosing() noexcept {
     if (row_ < kMaxParallelPorts) rows[row_].traceFd.store(kNoTrace);
+}
+
+// The writer says it writes, then looks whether the trace is still open;
+// the handler takes the trace, then looks whether a line is being written.
+// Whichever comes second sees the other.
+bool RunTableRow::traceWriteBegins() noexcept {
+    if (row_ >= kMaxParallelPorts) return true;
+    writingOnThisThread = true;
+    rows[row_].traceWriting.store(true);
+    if (rows[row_].traceFd.load() != kNoTrace) return true;
+    traceWriteEnds();
+    return false;
+}
+
+void RunTableRow::traceWriteEnds() noexcept {
+    if (row_ >= kMaxParallelPorts) return;
+    rows[row_].traceWriting.store(false);
+    writingOnThisThread = false;
 }
 
 RunsSideBySide::RunsSideBySide() noexcept { sideBySide.store(true); }
@@ -146,6 +179,7 @@ void closeTracesOnInterrupt() noexcept {
     for (Row& row : rows) {
         const int fd = row.traceFd.exchange(kNoTrace);
         if (fd == kNoTrace) continue;
+        awaitLineWritten(row);
         char line[kTraceClosingBytes];
         const std::size_t length = traceClosingLine((now - row.traceStartNs.load()) / 1000, line);
         [[maybe_unused]] const auto written = ::write(fd, line, static_cast<unsigned>(length));

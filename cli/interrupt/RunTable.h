@@ -34,6 +34,11 @@ class RunTableRow final : public OpenPortWatch {
     // its own. traceClosing() comes before the descriptor is closed.
     void traceOpened(int fd, std::chrono::steady_clock::time_point start) noexcept;
     void traceClosing() noexcept;
+    // Around each write to the trace, so that the handler's line is its
+    // last: false, and nothing is to be written, once the handler has ended
+    // it. traceWriteEnds() follows every traceWriteBegins().
+    bool traceWriteBegins() noexcept;
+    void traceWriteEnds() noexcept;
 
   private:
     std::size_t row_;

@@ -15,8 +15,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long an interrupt waits for a line being written to be whole; the
-// line may be its own thread's, which waits in vain.
+// How long an interrupt waits for a line another thread is writing.
 constexpr auto kInterruptWaitsForLine = std::chrono::milliseconds(200);
 constexpr auto kInterruptWaitStep = std::chrono::milliseconds(1);
 
@@ -37,8 +36,10 @@ std::atomic<int> succeeded{0};
 std::atomic<int> failed{0};
 // Set by the interrupt: standard output is its alone from then on.
 std::atomic<bool> taken{false};
-// A line is being written.
+// A line is being written, here on this thread: a handler that runs on it
+// has nothing to wait for.
 std::atomic<bool> writing{false};
+thread_local bool writingHere = false;
 std::mutex writer;
 
 std::int64_t nowNs() noexcept {
@@ -102,7 +103,9 @@ void writeSummary(int ok, int notOk, std::int64_t tenths) noexcept {
 void reportStoppedRuns() noexcept {
     taken.store(true);
     const auto deadline = Clock::now() + kInterruptWaitsForLine;
-    while (writing.load() && Clock::now() < deadline) std::this_thread::sleep_for(kInterruptWaitStep);
+    while (!writingHere && writing.load() && Clock::now() < deadline) {
+        std::this_thread::sleep_for(kInterruptWaitStep);
+    }
     int stopped = 0;
     for (std::size_t row = 0; row < kMaxParallelPorts; ++row) {
         if (slots[row].state.load() != kRunning) continue;
@@ -131,6 +134,7 @@ void writeWhole(std::string line, std::size_t row = kMaxParallelPorts,
                 std::atomic<int>* tally = nullptr) {
     line += '\n';
     const std::lock_guard lock(writer);
+    writingHere = true;
     writing.store(true);
     if (!taken.load()) {
         writeStandardOutput(line.data(), line.size());
@@ -138,6 +142,7 @@ void writeWhole(std::string line, std::size_t row = kMaxParallelPorts,
         if (row < kMaxParallelPorts) slots[row].state.store(kReported);
     }
     writing.store(false);
+    writingHere = false;
 }
 
 }  // namespace
@@ -174,6 +179,14 @@ void JsonLines::result(std::size_t row, const std::string& port, const Result& r
     const double seconds = static_cast<double>(nowNs() - startNs) / 1e9;
     object.seconds("seconds", seconds).number("exit", result.exitCode);
     writeWhole(object.line(), row, result.ok ? &succeeded : &failed);
+}
+
+void JsonLines::failEveryPort(const std::vector<std::string>& ports, const std::string& message,
+                              const std::vector<std::string>& hints) {
+    for (std::size_t row = 0; row < ports.size(); ++row) {
+        result(row, ports[row], {false, message, hints, 1});
+    }
+    summary();
 }
 
 void JsonLines::summary() {

@@ -35,6 +35,10 @@ class JsonLines {
     // The one result of the run of `row`, as typed on `port`; later ones
     // are dropped.
     void result(std::size_t row, const std::string& port, const Result& result);
+    // Every port not yet reported fails with `message` before any port
+    // opened; then the summary.
+    void failEveryPort(const std::vector<std::string>& ports, const std::string& message,
+                       const std::vector<std::string>& hints);
     // How many ports succeeded and failed, and the time since construction;
     // last.
     void summary();

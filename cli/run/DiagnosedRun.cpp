@@ -7,13 +7,14 @@
 #include "LanguageReply.h"
 #include "PortNames.h"
 #include "ProtocolHints.h"
+#include "TraceTarget.h"
 
 namespace otdr {
 
 namespace {
 
 void refuseTrace(std::FILE* err, const std::string& path, const std::string& reason) {
-    std::fprintf(err, "Error: Cannot write trace %s: %s\n", path.c_str(), reason.c_str());
+    std::fprintf(err, "%s\n", cannotWriteTrace(path, reason).c_str());
 }
 
 }  // namespace
@@ -29,7 +30,7 @@ std::unique_ptr<DiagnosedRun> DiagnosedRun::start(const RunRequest& request, Wor
             return nullptr;
         }
     }
-    auto run = std::make_unique<DiagnosedRun>(std::move(trace), host, err, request);
+    auto run = std::make_unique<DiagnosedRun>(std::move(trace), host, request);
     if (!run->watch_.tracing()) return run;
     run->writeHeader(request);
     // A place that takes nothing (a full disk, /dev/full) is refused while
@@ -41,10 +42,9 @@ std::unique_ptr<DiagnosedRun> DiagnosedRun::start(const RunRequest& request, Wor
     return run;
 }
 
-DiagnosedRun::DiagnosedRun(std::unique_ptr<TraceFile> trace, WorkerHost& host, std::FILE* err,
+DiagnosedRun::DiagnosedRun(std::unique_ptr<TraceFile> trace, WorkerHost& host,
                            const RunRequest& request)
     : inner_(host),
-      err_(err),
       tracePath_(request.tracePath),
       watch_(std::move(trace)),
       host_(host, watch_) {}
@@ -104,16 +104,15 @@ void DiagnosedRun::noteLanguageAnswer(std::span<const std::uint8_t> answer) {
                  Sha256::hex(image.bytes()).c_str());
 }
 
-int DiagnosedRun::finish(int exitCode, const std::vector<std::string>& hints) {
+int DiagnosedRun::finish(int exitCode, const std::vector<std::string>& hints, RunNotes& notes) {
     watch_.endStream();
     const LineFacts& facts = watch_.facts;
     std::vector<std::string> all = hints;
     if (const auto hint = protocolHint(facts, inner_.selectedPortName())) all.push_back(*hint);
     for (const std::string& hint : all) {
-        std::fprintf(err_, "Hint: %s\n", hint.c_str());
+        notes.hint(hint);
         watch_.note("hint: " + hint);
     }
-    shownHints_ = all;
     if (facts.caption.empty()) {
         watch_.note("outcome: " + facts.lastStatus);
     } else {
@@ -123,10 +122,8 @@ int DiagnosedRun::finish(int exitCode, const std::vector<std::string>& hints) {
     // The instrument matters more than the record: a trace that misses
     // lines is told, but the exit code stays the run's.
     if (const std::string failure = watch_.closeTrace(); !failure.empty()) {
-        std::fprintf(err_, "Warning: trace %s incomplete: %s\n", tracePath_.c_str(),
-                     failure.c_str());
+        notes.line("Warning: trace " + tracePath_ + " incomplete: " + failure);
     }
-    std::fflush(err_);
     return exitCode;
 }
 

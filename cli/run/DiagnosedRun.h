@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "FirmwareWorker.h"
+#include "RunNotes.h"
 #include "RunTable.h"
 #include "RunWatch.h"
 #include "SerialDriver.h"
@@ -47,14 +48,11 @@ class DiagnosedRun {
     SerialDriver& driverThrough(SerialDriver& platform) { return host_.driverThrough(platform); }
 
     // After the worker: `hints` and the protocol's hint, if there is one,
-    // on `err` and in the trace, then the outcome in the trace; a trace
-    // that misses lines is told on `err` last. Returns exitCode.
-    int finish(int exitCode, const std::vector<std::string>& hints);
-    // The hints finish() has shown.
-    const std::vector<std::string>& shownHints() const { return shownHints_; }
+    // to `notes` and in the trace, then the outcome in the trace; a trace
+    // that misses lines is told to `notes` last. Returns exitCode.
+    int finish(int exitCode, const std::vector<std::string>& hints, RunNotes& notes);
 
-    DiagnosedRun(std::unique_ptr<TraceFile> trace, WorkerHost& host, std::FILE* err,
-                 const RunRequest& request);
+    DiagnosedRun(std::unique_ptr<TraceFile> trace, WorkerHost& host, const RunRequest& request);
 
   private:
     void writeHeader(const RunRequest& request);
@@ -63,11 +61,9 @@ class DiagnosedRun {
     void noteLanguageAnswer(std::span<const std::uint8_t> answer);
 
     WorkerHost& inner_;
-    std::FILE* err_;
     std::string tracePath_;
     RunWatch watch_;
     TracingHost host_;
-    std::vector<std::string> shownHints_;
 };
 
 // The arguments as one line, quoted where a blank would split them.

@@ -84,6 +84,14 @@ void RunBoard::messageLine(std::size_t row, const std::string& text) {
 
 void RunBoard::noteLine(std::size_t row, const std::string& text) { addLine(row, err_, text); }
 
+void RunBoard::hintLine(std::size_t row, const std::string& text) {
+    {
+        const std::lock_guard lock(mutex_);
+        rows_[row].hints.push_back(text);
+    }
+    addLine(row, err_, "Hint: " + text);
+}
+
 void RunBoard::addLine(std::size_t row, std::FILE* stream, const std::string& text) {
     {
         const std::lock_guard lock(mutex_);
@@ -97,10 +105,15 @@ void RunBoard::ended(std::size_t row) {
         const std::lock_guard lock(mutex_);
         Row& r = rows_[row];
         r.end = Clock::now();
-        r.phase = r.flashDone && r.failure.empty() ? Phase::Succeeded : Phase::Failed;
+        r.phase = r.doneWithoutFailure() ? Phase::Succeeded : Phase::Failed;
         ++endedRuns_;
     }
     changed_.notify_one();
+}
+
+bool RunBoard::succeeded(std::size_t row) const {
+    const std::lock_guard lock(mutex_);
+    return rows_[row].doneWithoutFailure();
 }
 
 void RunBoard::drawUntilAllEnded() {
@@ -196,10 +209,16 @@ void RunBoard::printSummary() {
         const bool ok = row.phase == Phase::Succeeded;
         succeeded += ok ? 1 : 0;
         const double seconds = std::chrono::duration<double>(row.end - row.start).count();
-        table += cell(ports_[i], portWidth) + "  " + cell(ok ? "ok" : "failed", 6) + "  " +
-                 cell(formatted("%.1f s", seconds), 9) + "  " + (ok ? "" : row.failure);
+        const std::string lead = cell(ports_[i], portWidth) + "  " +
+                                 cell(ok ? "ok" : "failed", 6) + "  " +
+                                 cell(formatted("%.1f s", seconds), 9) + "  ";
+        table += lead + (ok ? "" : row.failure);
         while (!table.empty() && table.back() == ' ') table.pop_back();
         table += "\n";
+        // Under the message, in its column.
+        for (const std::string& hint : row.hints) {
+            table += std::string(lead.size(), ' ') + "Hint: " + hint + "\n";
+        }
     }
     table += formatted("%zu of %zu ports upgraded.\n", succeeded, rows_.size());
     std::fputs(table.c_str(), out_);

@@ -30,9 +30,15 @@ class RunBoard {
     void statusLine(std::size_t row, const std::string& text);
     // The run's first message is its failure.
     void messageLine(std::size_t row, const std::string& text);
-    // A line of advice that does not change the run's result.
+    // A line that does not change the run's result.
     void noteLine(std::size_t row, const std::string& text);
+    // Advice after the run's failure, without its "Hint: "; it follows the
+    // failure in the summary too.
+    void hintLine(std::size_t row, const std::string& text);
     void ended(std::size_t row);
+    // Whether the instrument of row `row` has reported 100 and nothing went
+    // wrong so far.
+    bool succeeded(std::size_t row) const;
 
     // The writer's loop; returns once every run has ended and all is shown.
     void drawUntilAllEnded();
@@ -54,6 +60,9 @@ class RunBoard {
         bool flashDone = false;
         std::string status;
         std::string failure;
+        std::vector<std::string> hints;
+
+        bool doneWithoutFailure() const { return flashDone && failure.empty(); }
     };
 
     struct Line {

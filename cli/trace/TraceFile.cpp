@@ -42,9 +42,12 @@ std::string stampedLine(double ms, std::string_view text) {
 
 }  // namespace
 
+// After an interrupt the handler's line stays the last.
 bool TraceFile::write(const std::string& whole) {
+    if (!row_.traceWriteBegins()) return true;
     errno = 0;
     const std::size_t written = std::fwrite(whole.data(), 1, whole.size(), file_);
+    row_.traceWriteEnds();
     if (written == whole.size()) return true;
     failure_ = errno != 0 ? std::strerror(errno) : "the write was cut short";
     lineCut_ = written > 0;

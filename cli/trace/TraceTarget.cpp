@@ -1,5 +1,6 @@
 #include "TraceTarget.h"
 
+#include "ReplaceFile.h"
 #include "SameFile.h"
 
 namespace otdr {
@@ -19,7 +20,18 @@ std::optional<std::string> refuseTraceTarget(const std::string& tracePath,
         return "Error: The trace " + tracePath + " is the port " + portName +
                "; the instrument would receive the trace. Name a file for --trace.";
     }
+    // Such a name opens the device in any folder, another instrument's
+    // port among them.
+    if (namesADevice(tracePath)) {
+        return "Error: The trace " + tracePath +
+               " names a device (CON, NUL, COM1 and the like, in any folder and with any "
+               "extension); the device would receive the trace. Name a file for --trace.";
+    }
     return std::nullopt;
+}
+
+std::string cannotWriteTrace(const std::string& path, const std::string& reason) {
+    return "Error: Cannot write trace " + path + ": " + reason;
 }
 
 }  // namespace otdr

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -116,27 +117,51 @@ TEST_F(ParallelCliTest, EachPortEndsWithItsOwnResultAndEveryPortIsClosed) {
         ASSERT_NE(port, ports.end()) << *line;
         perPort[port - ports.begin()].push_back(line->substr(port->size() + 3));
     }
+    // Each failing port's hint, as the port gets it alone; the vanished
+    // line's tells how far the stream came.
+    const std::string hints[] = {
+        "",
+        "Hint: No byte at all came back where the instrument's answer was due: it is switched "
+        "off, not in upgrade mode, on another port, or joined by a straight cable where a "
+        "null-modem one is needed. 'otdr-upgrade-cli loopback --port " +
+            ports[1] + "' tests the cable and adapter alone.",
+        "Hint: The port refused a write after # of " + std::to_string(fileSize) +
+            " bytes: the adapter was unplugged or the cable pulled. Plug it in again and run the "
+            "upgrade again.",
+        "Hint: The instrument accepted the size and all " + std::to_string(fileSize) +
+            " bytes went out, but it stopped answering while it programmed its flash (after 2 "
+            "progress bytes, the last 20 %). Do not switch it off; run the upgrade again."};
+    const std::regex count(R"(after \d+ of)");
+    const auto counted = [&](const std::string& line) {
+        return std::regex_replace(line, count, "after # of");
+    };
     const std::vector<std::string> expected[] = {
         {"Transfer File..." + size, "Program Flash..." + size, "Program Flash Ok!" + size},
-        {"Transfer File..." + size, failures[1]},
-        {"Transfer File..." + size, failures[2]},
-        {"Transfer File..." + size, "Program Flash..." + size, failures[3]},
+        {"Transfer File..." + size, failures[1], hints[1]},
+        {"Transfer File..." + size, failures[2], hints[2]},
+        {"Transfer File..." + size, "Program Flash..." + size, failures[3], hints[3]},
     };
-    for (std::size_t i = 0; i < ports.size(); ++i) EXPECT_EQ(perPort[i], expected[i]) << ports[i];
-
-    const std::vector<std::string> table(summary + 1, all.end());
-    ASSERT_EQ(table.size(), 6u) << outcome.out;
-    EXPECT_EQ(table[0].rfind("Port", 0), 0u);
     for (std::size_t i = 0; i < ports.size(); ++i) {
-        SCOPED_TRACE(table[i + 1]);
-        EXPECT_EQ(table[i + 1].rfind(ports[i], 0), 0u);
-        EXPECT_TRUE(contains(table[i + 1], i == 0 ? " ok " : " failed "));
-        EXPECT_TRUE(contains(table[i + 1], " s"));
-        if (i > 0) {
-            EXPECT_TRUE(table[i + 1].ends_with("  " + failures[i]));
-        }
+        std::transform(perPort[i].begin(), perPort[i].end(), perPort[i].begin(), counted);
+        EXPECT_EQ(perPort[i], expected[i]) << ports[i];
     }
-    EXPECT_EQ(table[5], "1 of 4 ports upgraded.");
+
+    // Each failing port's row, then its hint under the message.
+    const std::vector<std::string> table(summary + 1, all.end());
+    ASSERT_EQ(table.size(), 9u) << outcome.out;
+    EXPECT_EQ(table[0].rfind("Port", 0), 0u);
+    for (std::size_t i = 0, at = 1; i < ports.size(); ++i, ++at) {
+        SCOPED_TRACE(table[at]);
+        EXPECT_EQ(table[at].rfind(ports[i], 0), 0u);
+        EXPECT_TRUE(contains(table[at], i == 0 ? " ok " : " failed "));
+        EXPECT_TRUE(contains(table[at], " s"));
+        if (i == 0) continue;
+        EXPECT_TRUE(table[at].ends_with("  " + failures[i]));
+        const std::size_t column = table[at].size() - failures[i].size();
+        ++at;
+        EXPECT_EQ(counted(table[at]), std::string(column, ' ') + hints[i]);
+    }
+    EXPECT_EQ(table[8], "1 of 4 ports upgraded.");
 
     EXPECT_EQ(instruments[0]->sessions().at(0).stream.size(), fileSize);
     EXPECT_TRUE(instruments[0]->sessions().at(0).complete);

@@ -25,6 +25,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -839,8 +840,8 @@ TEST_F(WineCliTest, TraceThatCannotBeWrittenLeavesThePortAlone) {
 }
 
 // The trace would have destroyed the firmware and flashed its own text, or
-// gone to the instrument as its handshake: refused under every name that
-// leads there, before anything is opened.
+// gone to this instrument or another as its handshake: refused under every
+// name that leads there, before anything is opened.
 TEST_F(WineCliTest, TraceOntoTheFirmwareOrThePortIsRefused) {
     const auto firmware = sampleBytes(300);
     const fs::path file = writeFile("firmware.bin", firmware);
@@ -861,6 +862,9 @@ TEST_F(WineCliTest, TraceOntoTheFirmwareOrThePortIsRefused) {
          " is the firmware file " + firmwareName + "; "},
         {port(), " is the port " + namespacePort + "; "},
         {otherCase, " is the port " + namespacePort + "; "},
+        // Another port, in any folder, with any extension.
+        {windowsPath(folder_ / "COM1.trace.txt"), " names a device (CON, NUL, COM1 and the like"},
+        {windowsPath(folder_ / "nul .txt"), " names a device (CON, NUL, COM1 and the like"},
     };
     for (const auto& [trace, refusal] : cases) {
         SCOPED_TRACE(trace);
@@ -1006,12 +1010,32 @@ TEST_F(WineParallelCliTest, EachPortEndsWithItsOwnResult) {
     ASSERT_TRUE(run.finished) << run.err;
     EXPECT_EQ(run.exitCode, 1);
     // Not a console: every line whole and prefixed, no bar. The ports end
-    // in whatever order their runs take.
+    // in whatever order their runs take; each failure comes with its hint,
+    // the vanished line's with how far the stream came.
+    const std::string size = std::to_string(firmware.size());
+    const std::string hints[] = {
+        "Hint: No byte at all came back where the instrument's answer was due: it is switched "
+        "off, not in upgrade mode, on another port, or joined by a straight cable where a "
+        "null-modem one is needed. 'otdr-upgrade-cli loopback --port COM2' tests the cable and "
+        "adapter alone.",
+        "Hint: The port refused a write after # of " + size +
+            " bytes: the adapter was unplugged or the cable pulled. Plug it in again and run the "
+            "upgrade again.",
+        "Hint: The instrument accepted the size and all " + size +
+            " bytes went out, but it stopped answering while it programmed its flash (after 2 "
+            "progress bytes, the last 20 %). Do not switch it off; run the upgrade again."};
+    const auto counted = [](const std::string& line) {
+        return std::regex_replace(line, std::regex(R"(after \d+ of)"), "after # of");
+    };
     std::vector<std::string> failures = linesOf(run.err);
+    std::transform(failures.begin(), failures.end(), failures.begin(), counted);
     std::sort(failures.begin(), failures.end());
     EXPECT_EQ(failures, (std::vector<std::string>{
                             "[COM2] Com Port Read Error: Read File Size From Vantrex!",
+                            "[COM2] " + hints[0],
                             "[COM3] Com Write Error: *.Bin File Transmit",
+                            "[COM3] " + hints[1],
+                            "[COM4] " + hints[2],
                             "[COM4] Write Chip Progress: Write Chip Progress Information "
                             "Read Timeout !"}));
     const std::vector<std::string> out = linesOf(run.out);
@@ -1024,14 +1048,17 @@ TEST_F(WineParallelCliTest, EachPortEndsWithItsOwnResult) {
                         "[COM1] Program Flash Ok!      File Size: " +
                             std::to_string(firmware.size()) + " bytes"),
               summary);
+    // Each hint under its port's message.
     const std::vector<std::string> table(summary + 1, out.end());
-    ASSERT_EQ(table.size(), 6u) << run.out;
+    ASSERT_EQ(table.size(), 9u) << run.out;
     EXPECT_TRUE(table[1].starts_with("COM1  ok"));
     EXPECT_TRUE(table[2].ends_with("  Com Port Read Error: Read File Size From Vantrex!"));
-    EXPECT_TRUE(table[3].ends_with("  Com Write Error: *.Bin File Transmit"));
-    EXPECT_TRUE(table[4].ends_with("  Write Chip Progress: Write Chip Progress Information Read "
+    EXPECT_TRUE(table[4].ends_with("  Com Write Error: *.Bin File Transmit"));
+    EXPECT_TRUE(table[6].ends_with("  Write Chip Progress: Write Chip Progress Information Read "
                                    "Timeout !"));
-    EXPECT_EQ(table[5], "1 of 4 ports upgraded.");
+    const std::string messageColumn(std::string("COM1  failed  9.0 s      ").size(), ' ');
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(counted(table[3 + 2 * i]), messageColumn + hints[i]);
+    EXPECT_EQ(table[8], "1 of 4 ports upgraded.");
     EXPECT_EQ(instruments_[0]->received(), firmwareWire(firmware));
 }
 
@@ -1045,8 +1072,10 @@ TEST_F(WineParallelCliTest, StalledLineEndsItsRunAndTheOthersFinish) {
     const CliRun run = runCli(withPorts({"firmware", windowsPath(file)}, 2), seconds(90));
     ASSERT_TRUE(run.finished) << run.err;
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(linesOf(run.err),
-              (std::vector<std::string>{"[COM2] Com Write Error: *.Bin File Transmit"}));
+    const std::vector<std::string> err = linesOf(run.err);
+    ASSERT_EQ(err.size(), 2u) << run.err;
+    EXPECT_EQ(err[0], "[COM2] Com Write Error: *.Bin File Transmit");
+    EXPECT_TRUE(err[1].starts_with("[COM2] Hint: The port refused a write after ")) << err[1];
     EXPECT_NE(run.out.find("1 of 2 ports upgraded."), std::string::npos) << run.out;
     EXPECT_EQ(instruments_[0]->received(), firmwareWire(firmware));
 }
@@ -1092,6 +1121,74 @@ TEST_F(WineParallelCliTest, OnePortNamedTwiceIsRefusedBeforeAnyOpens) {
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.err, c.err);
     }
+    EXPECT_TRUE(instruments_[0]->received().empty());
+    EXPECT_TRUE(instruments_[1]->received().empty());
+}
+
+std::vector<std::string> filesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// COM1 as named, COM2 in the device namespace. A trace named COM1.trace.txt
+// would be the port itself on Windows, so each gets a '_'; a failing port
+// gets its hint beside its message and under it in the summary.
+TEST_F(WineParallelCliTest, TraceFolderHoldsEachPortsTraceAndEveryFailureItsHint) {
+    sim::Script refusing;
+    refusing.echo = sim::EchoFault::AllFF;
+    startInstruments({sim::Script{}, refusing});
+    const auto firmware = sampleBytes(5000);
+    const fs::path file = writeFile("firmware.bin", firmware);
+    const fs::path traces = folder_ / "traces" / "today";
+    const std::string second = "\\\\.\\COM2";
+    const CliRun run = runCli({"firmware", "--port", "COM1", "--port", second, windowsPath(file),
+                               "--trace", windowsPath(traces)},
+                              seconds(60));
+    ASSERT_TRUE(run.finished) << run.err;
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    const std::string message = "Com Port Read Error: Read File Size From Vantrex!";
+    const std::string hint =
+        "Hint: The instrument answered ff ff ff ff: it refuses to take 5000 bytes. Check that "
+        "this is the right file for this instrument.";
+    EXPECT_EQ(linesOf(run.err), (std::vector<std::string>{"[" + second + "] " + message,
+                                                          "[" + second + "] " + hint}));
+    const std::vector<std::string> out = linesOf(run.out);
+    const auto summary = std::find(out.begin(), out.end(), "");
+    ASSERT_NE(summary, out.end()) << run.out;
+    const std::vector<std::string> table(summary + 1, out.end());
+    ASSERT_EQ(table.size(), 5u) << run.out;
+    EXPECT_TRUE(table[2].starts_with(second + "  failed  ")) << table[2];
+    ASSERT_TRUE(table[2].ends_with("  " + message)) << table[2];
+    EXPECT_EQ(table[3], std::string(table[2].size() - message.size(), ' ') + hint);
+    EXPECT_EQ(instruments_[0]->received(), firmwareWire(firmware));
+
+    ASSERT_EQ(filesIn(traces), (std::vector<std::string>{"COM1_.trace.txt", "COM2_.trace.txt"}));
+    const auto good = traceLines(traces / "COM1_.trace.txt");
+    const auto refused = traceLines(traces / "COM2_.trace.txt");
+    ASSERT_FALSE(good.empty());
+    ASSERT_FALSE(refused.empty());
+    EXPECT_TRUE(good[2].starts_with("port: COM1 -> ")) << good[2];
+    EXPECT_EQ(good.back(), "exit code 0");
+    EXPECT_TRUE(refused[2].starts_with("port: " + second + " -> ")) << refused[2];
+    EXPECT_NE(std::find(refused.begin(), refused.end(), "hint: " + hint.substr(6)), refused.end());
+    EXPECT_EQ(refused.back(), "exit code 1");
+}
+
+// Beneath a file no folder can be made: refused before any port opens.
+TEST_F(WineParallelCliTest, TraceFolderThatCannotBeMadeLeavesEveryPortAlone) {
+    startInstruments({sim::Script{}, sim::Script{}});
+    const fs::path file = writeFile("firmware.bin", sampleBytes(100));
+    const std::string traces = windowsPath(file) + "\\traces";
+    const CliRun run = runCli(withPorts({"firmware", windowsPath(file), "--trace", traces}, 2));
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.starts_with("Error: Cannot write trace " + traces + ": ")) << run.err;
+    EXPECT_EQ(linesOf(run.err).size(), 1u) << run.err;
+    EXPECT_EQ(run.out, "");
     EXPECT_TRUE(instruments_[0]->received().empty());
     EXPECT_TRUE(instruments_[1]->received().empty());
 }

@@ -178,6 +178,31 @@ TEST(RunTable, InterruptMidRunDiscardsInputEndsTracesAndTellsWhichRunsStopped) {
     }
 }
 
+// Runs on other threads go on writing until the handler's exit: a line
+// after the handler's would make the trace look as if the run went on.
+TEST(RunTable, TraceEndedByTheInterruptTakesNoMoreLines) {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("run-table-" + std::to_string(::getpid()) + "-late.trace"))
+                                 .string();
+    {
+        RunTableRow row(7, "COM8");
+        std::string reason;
+        const std::unique_ptr<TraceFile> trace = TraceFile::create(path, reason, row);
+        ASSERT_TRUE(trace) << reason;
+        trace->line("before");
+        closeTracesOnInterrupt();
+        trace->line("after");
+        EXPECT_EQ(trace->close(), "");
+    }
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[0].ends_with(" before")) << lines[0];
+    EXPECT_NE(lines[1].find(" interrupted by the user: "), std::string::npos) << lines[1];
+    std::filesystem::remove(path);
+}
+
 // A pseudo-terminal keeps what it has taken whatever the flush, so the
 // discard of the output shows only as the flush its packet mode reports.
 TEST(PosixSerialDriver, StopDiscardsWhatWaitsToBeSentAndWhatCameIn) {

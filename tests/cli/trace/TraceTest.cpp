@@ -13,39 +13,13 @@
 #include "PtyPair.h"
 #include "Sha256.h"
 #include "SimulatedInstrument.h"
+#include "TraceText.h"
 
 namespace otdr {
 namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
-
-// The trace with each line's time taken off and every duration and rate
-// replaced by #, after checking that each line has a time and that the
-// times never go back.
-std::string withoutTimes(const std::string& trace) {
-    std::istringstream lines(trace);
-    std::string result;
-    double last = 0;
-    const std::regex stamped(R"(^ *(\d+\.\d{3}) (.*)$)");
-    const std::regex duration(R"(\d+\.\d{3} ms)");
-    const std::regex rate(R"(\d+ bytes/s)");
-    for (std::string line; std::getline(lines, line);) {
-        std::smatch parts;
-        if (!std::regex_match(line, parts, stamped)) {
-            ADD_FAILURE() << "no time on: " << line;
-            continue;
-        }
-        const double time = std::stod(parts[1]);
-        EXPECT_GE(time, last) << line;
-        last = time;
-        result += std::regex_replace(std::regex_replace(parts[2].str(), duration, "# ms"), rate,
-                                     "# bytes/s") +
-                  "\n";
-    }
-    EXPECT_TRUE(trace.empty() || trace.back() == '\n');
-    return result;
-}
 
 std::string sha256Of(const std::string& bytes) {
     return Sha256::hex({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
@@ -438,17 +412,6 @@ TEST_F(TraceTest, HintsOfRunsThatNeverReachedTheLineAreTraced) {
         const std::string trace = withoutTimes(slurp(trace_));
         EXPECT_NE(trace.find("\nhint: " + shown + "\noutcome: "), std::string::npos) << trace;
     }
-}
-
-TEST_F(TraceTest, ATraceIsOfOnePortsRun) {
-    sim::SimulatedInstrument first;
-    sim::SimulatedInstrument second;
-    const Outcome outcome = runCli({"firmware", "--port", first.devicePath(), "--port",
-                                    second.devicePath(), firmware_, "--trace", trace_});
-    EXPECT_EQ(outcome.exitCode, 2);
-    EXPECT_EQ(outcome.err, "--trace takes one --port; run once per port to trace each.\n");
-    EXPECT_FALSE(std::filesystem::exists(trace_));
-    EXPECT_TRUE(first.received().empty());
 }
 
 TEST_F(TraceTest, AnEarlierTraceIsReplaced) {
