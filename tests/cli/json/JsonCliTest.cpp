@@ -229,7 +229,7 @@ TEST_F(JsonCliTest, LanguageRunEndsSendingAtTheWholePackAndShowsEveryFlashReport
 TEST_F(JsonCliTest, UsageErrorsWriteNothingOnStandardOutput) {
     const std::vector<std::vector<std::string>> cases = {
         withPorts("firmware", {"/dev/null", "/dev/null"}, {firmware_}),
-        withPorts("firmware", {"/dev/null", "/dev/zero"}, {firmware_, "--trace", "x.txt"}),
+        withPorts("firmware", {"/dev/null", "/dev/zero"}, {firmware_, "--no-such-option"}),
         withPorts("firmware", {"/dev/null"}, {firmware_, "--trace", "-"}),
         withPorts("language", {"/dev/null"}, {"--language", "xx"}),
     };
@@ -241,17 +241,29 @@ TEST_F(JsonCliTest, UsageErrorsWriteNothingOnStandardOutput) {
     }
 }
 
-TEST_F(JsonCliTest, UnreadableFileEndsEveryPortWithItsResult) {
-    const Outcome outcome =
-        runCli(withPorts("firmware", {"/dev/null", "/dev/zero"}, {"/nonexistent.bin"}));
-    EXPECT_EQ(outcome.exitCode, 1);
-    const std::vector<JsonFields> objects = objectsOf(outcome);
-    for (const std::string port : {"/dev/null", "/dev/zero"}) {
-        const JsonFields& result = resultOf(ofPort(objects, port));
-        EXPECT_EQ(text(result, "message"), "Error: File read error!");
-        EXPECT_EQ(text(result, "hint"), "/nonexistent.bin does not exist.");
+TEST_F(JsonCliTest, FailureBeforeAnyPortOpensEndsEveryPortWithItsResult) {
+    const struct {
+        std::vector<std::string> rest;
+        std::string message;
+        std::string hint;
+    } cases[] = {
+        {{"/nonexistent.bin"}, "Error: File read error!", "/nonexistent.bin does not exist."},
+        {{firmware_, "--trace", "/proc/no-such-folder"},
+         "Error: Cannot write trace /proc/no-such-folder",
+         "(absent)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const Outcome outcome = runCli(withPorts("firmware", {"/dev/null", "/dev/zero"}, c.rest));
+        EXPECT_EQ(outcome.exitCode, 1);
+        const std::vector<JsonFields> objects = objectsOf(outcome);
+        for (const std::string port : {"/dev/null", "/dev/zero"}) {
+            const JsonFields result = resultOf(ofPort(objects, port));
+            EXPECT_EQ(text(result, "message").rfind(c.message, 0), 0u) << text(result, "message");
+            EXPECT_EQ(text(result, "hint"), c.hint);
+        }
+        expectSummary(objects, 0, 2);
     }
-    expectSummary(objects, 0, 2);
 }
 
 // Runs until every instrument is streaming and `ready` holds of what the
