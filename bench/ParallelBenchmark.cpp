@@ -4,7 +4,10 @@
 // whole run against one port's run, the program's CPU time per port and
 // its peak resident memory.
 //
-//   parallel_benchmark [PORTS [MiB]]      8 ports and 1 MiB by default
+//   parallel_benchmark [PORTS [MiB]] [--json]    8 ports and 1 MiB by default
+//
+// With --json the several ports run a second time with --json, for what the
+// JSON Lines cost beside the text.
 
 #include <algorithm>
 #include <cstdio>
@@ -28,7 +31,7 @@ struct Measured {
     bool complete = true;
 };
 
-Measured upgradeOn(std::size_t ports, const std::string& file) {
+Measured upgradeOn(std::size_t ports, const std::string& file, bool json = false) {
     otdr::sim::Script script;
     script.pacedAtLineRate = true;
     std::vector<std::unique_ptr<SimulatedInstrument>> instruments;
@@ -39,6 +42,7 @@ Measured upgradeOn(std::size_t ports, const std::string& file) {
         args.push_back(instruments.back()->devicePath());
     }
     args.push_back(file);
+    if (json) args.push_back("--json");
     Measured measured;
     measured.run = runCli(args);
     for (const auto& instrument : instruments) {
@@ -75,8 +79,17 @@ void printRun(const char* title, const Measured& m, std::size_t ports) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::size_t ports = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 8;
-    const double mib = argc > 2 ? std::atof(argv[2]) : 1.0;
+    std::vector<std::string> numbers;
+    bool json = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--json") {
+            json = true;
+        } else {
+            numbers.push_back(argv[i]);
+        }
+    }
+    const std::size_t ports = numbers.size() > 0 ? std::strtoul(numbers[0].c_str(), nullptr, 10) : 8;
+    const double mib = numbers.size() > 1 ? std::atof(numbers[1].c_str()) : 1.0;
     const std::string file = writeFirmware(static_cast<std::size_t>(mib * 1024 * 1024));
 
     const Measured one = upgradeOn(1, file);
@@ -84,6 +97,11 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     const Measured many = upgradeOn(ports, file);
     printRun((std::to_string(ports) + " ports").c_str(), many, ports);
+    Measured manyJson;
+    if (json) {
+        manyJson = upgradeOn(ports, file, true);
+        printRun((std::to_string(ports) + " ports, --json").c_str(), manyJson, ports);
+    }
     std::filesystem::remove(file);
 
     const double budget = mib + 4.0 + static_cast<double>(ports);
@@ -91,5 +109,5 @@ int main(int argc, char** argv) {
                 many.run.wallSeconds / one.run.wallSeconds);
     std::printf("peak resident %.1f MiB against file + 4 MiB + 1 MiB per port = %.1f MiB\n",
                 many.run.peakResidentMiB, budget);
-    return one.complete && many.complete ? 0 : 1;
+    return one.complete && many.complete && (!json || manyJson.complete) ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 
 #include "BoardHost.h"
 #include "Console.h"
+#include "JsonHost.h"
 #include "PortHints.h"
 #include "PortNames.h"
 #include "RunBoard.h"
@@ -16,16 +17,18 @@ namespace otdr {
 namespace {
 
 // One port's run as set up before any port opens: its row of the interrupt
-// table, taken before its trace opens, its host on the board and the
-// diagnosis that leads to its hints and trace. Each piece goes before those
-// it refers to.
+// table, taken before its trace opens, its host on the board, with JSON
+// Lines the host that turns its lines into objects, and the diagnosis that
+// leads to its hints and trace. Each piece goes before those it refers to.
 struct PortRun {
     std::unique_ptr<RunTableRow> row;
     std::unique_ptr<BoardHost> host;
+    std::unique_ptr<JsonHost> json;
     std::unique_ptr<DiagnosedRun> diagnosed;
 
     void release() {
         diagnosed.reset();
+        json.reset();
         host.reset();
         row.reset();
     }
@@ -46,12 +49,14 @@ class BoardNotes final : public RunNotes {
 // Null, once the reason is on standard error, when the port's trace cannot
 // be written.
 PortRun preparedRun(RunBoard& board, std::size_t row, const std::string& port,
-                    TerminalHost::Choices choices, const RunRequest& request) {
+                    TerminalHost::Choices choices, const RunRequest& request, JsonLines* json) {
     PortRun run;
     run.row = std::make_unique<RunTableRow>(row, port);
     choices.portName = port;
     run.host = std::make_unique<BoardHost>(board, row, std::move(choices));
-    run.diagnosed = DiagnosedRun::start(request, *run.host, stderr, *run.row);
+    if (json) run.json = std::make_unique<JsonHost>(*run.host, *json, row, port);
+    WorkerHost& shown = run.json ? static_cast<WorkerHost&>(*run.json) : *run.host;
+    run.diagnosed = DiagnosedRun::start(request, shown, stderr, *run.row);
     return run;
 }
 
@@ -62,7 +67,9 @@ void finishRun(RunBoard& board, std::size_t row, PortRun& run, OpenFailure failu
     std::vector<std::string> hints;
     if (auto hint = portHint(failure, port)) hints.push_back(std::move(*hint));
     BoardNotes notes(board, row);
-    run.diagnosed->finish(board.succeeded(row) ? 0 : 1, hints, notes);
+    KeptNotes kept(notes);
+    const int exitCode = run.diagnosed->finish(board.succeeded(row) ? 0 : 1, hints, kept);
+    if (run.json) run.json->finish(kept.hints(), exitCode);
     run.release();
 }
 
@@ -85,14 +92,17 @@ std::optional<std::string> refusePorts(const std::vector<std::string>& ports) {
 }
 
 int runOnPorts(const std::vector<std::string>& ports, const TerminalHost::Choices& choices,
-               const WorkerRun& run, const std::vector<RunRequest>& requests) {
-    RunBoard board(ports, stdout, stderr, standardErrorIsConsole(), terminalColumns());
+               const WorkerRun& run, const std::vector<RunRequest>& requests, JsonLines* json) {
+    RunBoard board(ports, stdout, stderr, !json && standardErrorIsConsole(), terminalColumns());
     const RunsSideBySide sideBySide;
-    // Every trace is open before any port is.
+    // Every trace is open before any port is, and with JSON Lines every port
+    // is in them, so that an interrupt gives each its result.
     std::vector<PortRun> runs;
     for (std::size_t row = 0; row < ports.size(); ++row) {
-        runs.push_back(preparedRun(board, row, ports[row], choices, requests[row]));
-        if (!runs.back().diagnosed) return 1;
+        runs.push_back(preparedRun(board, row, ports[row], choices, requests[row], json));
+        if (runs.back().diagnosed) continue;
+        if (json) json->failEveryPort(ports, "Error: Cannot write trace " + requests[row].tracePath, {});
+        return 1;
     }
     const auto runOne = [&](std::size_t row) {
         board.started(row);
@@ -114,7 +124,11 @@ int runOnPorts(const std::vector<std::string>& ports, const TerminalHost::Choice
     }
     board.drawUntilAllEnded();
     for (std::thread& thread : threads) thread.join();
-    board.printSummary();
+    if (json) {
+        json->summary();
+    } else {
+        board.printSummary();
+    }
     return board.allSucceeded() ? 0 : 1;
 }
 

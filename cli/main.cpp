@@ -8,6 +8,8 @@
 #include "FileHints.h"
 #include "FirmwareWorker.h"
 #include "Interrupt.h"
+#include "JsonHost.h"
+#include "JsonText.h"
 #include "LanguageCatalogue.h"
 #include "LanguageWorker.h"
 #include "Loopback.h"
@@ -38,14 +40,19 @@ WorkerRun workerRun(const Loaded&... loaded) {
 // Sends bytes read before the run instead of reading the file itself.
 WorkerRun sending(const FirmwareBytes& bytes) { return workerRun<FirmwareWorker>(bytes); }
 
-// The row is taken before the trace opens, so that an interrupt from then
-// on ends the trace too.
-int runUpgrade(TerminalHost::Choices choices, const WorkerRun& run, const RunRequest& request) {
-    RunTableRow row(0, choices.portName);
-    TerminalHost host(std::move(choices), stdout, stderr, standardErrorIsTerminal());
-    const auto diagnosed = DiagnosedRun::start(request, host, stderr, row);
-    if (!diagnosed) return kExitFailure;
-    const OpenFailure failure = runDecorated(run, host, {row, diagnosed.get()});
+struct RunOutcome {
+    int exitCode = kExitFailure;
+    std::vector<std::string> hints;
+    // False when the trace could not be begun, and nothing ran.
+    bool ran = false;
+};
+
+// The worker sees `shown`, which passes everything on to `host`.
+RunOutcome diagnosedRun(WorkerHost& shown, TerminalHost& host, const WorkerRun& run,
+                        const RunRequest& request, RunTableRow& row) {
+    const auto diagnosed = DiagnosedRun::start(request, shown, stderr, row);
+    if (!diagnosed) return {};
+    const OpenFailure failure = runDecorated(run, shown, {row, diagnosed.get()});
     std::vector<std::string> hints;
     // The worker's own message about the port has been shown last.
     if (auto hint = portHint(failure, host.selectedPortName())) {
@@ -55,7 +62,27 @@ int runUpgrade(TerminalHost::Choices choices, const WorkerRun& run, const RunReq
         hints.push_back(std::move(*hint));
     }
     StreamNotes notes(stderr);
-    return diagnosed->finish(host.succeeded() ? kExitSuccess : kExitFailure, hints, notes);
+    KeptNotes kept(notes);
+    const int exitCode =
+        diagnosed->finish(host.succeeded() ? kExitSuccess : kExitFailure, hints, kept);
+    return {exitCode, kept.hints(), true};
+}
+
+// The row is taken before the trace opens, so that an interrupt from then
+// on ends the trace too. With JSON Lines the run's lines and progress
+// become objects, and its result and the summary follow its end.
+int runUpgrade(TerminalHost::Choices choices, const WorkerRun& run, const RunRequest& request,
+               JsonLines* json) {
+    RunTableRow row(0, choices.portName);
+    const std::string port = choices.portName;
+    TerminalHost host(std::move(choices), stdout, stderr, !json && standardErrorIsTerminal());
+    if (!json) return diagnosedRun(host, host, run, request, row).exitCode;
+    JsonHost shown(host, *json, 0, port);
+    const RunOutcome outcome = diagnosedRun(shown, host, run, request, row);
+    if (!outcome.ran) shown.noteFailure("Error: Cannot write trace " + request.tracePath);
+    shown.finish(outcome.hints, outcome.exitCode);
+    json->summary();
+    return outcome.exitCode;
 }
 
 // One port, with its hints and trace. The firmware is read whole before the
@@ -63,7 +90,7 @@ int runUpgrade(TerminalHost::Choices choices, const WorkerRun& run, const RunReq
 // what it sends; a file that cannot be read is left to the run, whose
 // message then goes to the trace too.
 int upgradeOnePort(const std::string& port, TerminalHost::Choices choices, WorkerRun run,
-                   RunRequest request) {
+                   RunRequest request, bool asJson) {
     if (!request.tracePath.empty()) {
         if (const auto refusal = refuseTraceTarget(request.tracePath, port, choices.firmwarePath)) {
             std::fprintf(stderr, "%s\n", refusal->c_str());
@@ -75,7 +102,9 @@ int upgradeOnePort(const std::string& port, TerminalHost::Choices choices, Worke
         request.firmware = readFirmwareBytes(choices.firmwarePath);
         if (request.firmware) run = sending(request.firmware);
     }
-    return runUpgrade(std::move(choices), run, request);
+    std::optional<JsonLines> json;
+    if (asJson) json.emplace();
+    return runUpgrade(std::move(choices), run, request, json ? &*json : nullptr);
 }
 
 // Each port's own request: the same run, with its own trace in the folder
@@ -90,22 +119,31 @@ std::vector<RunRequest> requestsPerPort(const std::vector<std::string>& ports,
 }
 
 // The firmware every port is to get, read once; null once its failure and
-// hint are told.
-FirmwareBytes firmwareForEveryPort(const TerminalHost::Choices& choices) {
+// hint are told, with JSON Lines as each port's result.
+FirmwareBytes firmwareForEveryPort(const TerminalHost::Choices& choices,
+                                   const std::vector<std::string>& ports, JsonLines* json) {
     TerminalHost fileHost(choices, stdout, stderr, false);
-    FirmwareBytes bytes = loadChosenFirmware(fileHost);
+    std::optional<JsonHost> fileJson;
+    if (json) fileJson.emplace(fileHost, *json, 0, ports[0]);
+    FirmwareBytes bytes =
+        loadChosenFirmware(fileJson ? static_cast<WorkerHost&>(*fileJson) : fileHost);
     if (bytes) return bytes;
+    std::vector<std::string> hints;
     if (const auto hint = firmwareFileHint(choices.firmwarePath)) {
         std::fprintf(stderr, "Hint: %s\n", hint->c_str());
+        hints.push_back(*hint);
     }
+    if (json) json->failEveryPort(ports, fileJson->message(), hints);
     return nullptr;
 }
 
 // Several ports are checked before any opens, and the firmware file is
 // read once for all of them, before the trace folder is written to.
 int upgrade(const std::vector<std::string>& ports, TerminalHost::Choices choices, WorkerRun run,
-            RunRequest request) {
-    if (ports.size() == 1) return upgradeOnePort(ports[0], std::move(choices), run, request);
+            RunRequest request, bool asJson) {
+    if (ports.size() == 1) {
+        return upgradeOnePort(ports[0], std::move(choices), run, request, asJson);
+    }
     auto refusal = refusePorts(ports);
     if (!refusal && !request.tracePath.empty()) {
         refusal = refuseTraceFolder(request.tracePath, ports, choices.firmwarePath);
@@ -114,17 +152,21 @@ int upgrade(const std::vector<std::string>& ports, TerminalHost::Choices choices
         std::fprintf(stderr, "%s\n", refusal->c_str());
         return kExitUsage;
     }
+    std::optional<JsonLines> json;
+    if (asJson) json.emplace();
+    JsonLines* const lines = json ? &*json : nullptr;
     if (!choices.firmwarePath.empty()) {
-        request.firmware = firmwareForEveryPort(choices);
+        request.firmware = firmwareForEveryPort(choices, ports, lines);
         if (!request.firmware) return kExitFailure;
         run = sending(request.firmware);
     }
     if (const auto failure = request.tracePath.empty() ? std::nullopt
                                                        : makeTraceFolder(request.tracePath)) {
         std::fprintf(stderr, "%s\n", failure->c_str());
+        if (json) json->failEveryPort(ports, *failure, {});
         return kExitFailure;
     }
-    return runOnPorts(ports, choices, run, requestsPerPort(ports, request));
+    return runOnPorts(ports, choices, run, requestsPerPort(ports, request), lines);
 }
 
 int writePack(int position, std::uint32_t version, const std::string& output) {
@@ -138,6 +180,20 @@ int writePack(int position, std::uint32_t version, const std::string& output) {
         std::fprintf(stderr, "Error: %s\n", failure->c_str());
         return kExitFailure;
     }
+    return kExitSuccess;
+}
+
+// One object per serial device present; the COM names of the list are
+// the text's alone.
+int listPortsAsJson() {
+    for (const PresentPort& port : presentSerialPorts()) {
+        JsonObject object;
+        object.text("name", port.name);
+        object.text("device", devicePathForPortName(port.name).value_or(port.name));
+        const std::string line = object.text("description", port.description).line() + "\n";
+        std::fputs(line.c_str(), stdout);
+    }
+    std::fflush(stdout);
     return kExitSuccess;
 }
 
@@ -186,6 +242,12 @@ void addTraceOption(CLI::App* command, std::string& trace) {
         ->check(notEmpty());
 }
 
+void addJsonOption(CLI::App* command, bool& json) {
+    command->add_flag("--json", json,
+                      "JSON Lines on standard output instead of text; messages stay on standard "
+                      "error");
+}
+
 // CLI11 reports a word it does not know as a missing subcommand.
 std::optional<std::string> unknownSubcommand(const CLI::App& app) {
     if (!app.get_subcommands().empty()) return std::nullopt;
@@ -214,6 +276,7 @@ int main(int argc, char** argv) {
     std::uint32_t version = 0;
     std::string output;
     std::string trace;
+    bool json = false;
 
     auto* firmware = app.add_subcommand("firmware", "Send a firmware file to the instrument.");
     firmware
@@ -227,6 +290,7 @@ int main(int argc, char** argv) {
         ->required()
         ->check(otdr::notEmpty());
     otdr::addTraceOption(firmware, trace);
+    otdr::addJsonOption(firmware, json);
 
     auto* languageCommand =
         app.add_subcommand("language", "Send a language pack to the instrument.");
@@ -236,6 +300,7 @@ int main(int argc, char** argv) {
         ->allow_extra_args(false);
     otdr::addLanguageOption(languageCommand, language);
     otdr::addTraceOption(languageCommand, trace);
+    otdr::addJsonOption(languageCommand, json);
     languageCommand->footer(otdr::languageHelp());
 
     auto* pack = app.add_subcommand(
@@ -251,6 +316,7 @@ int main(int argc, char** argv) {
     pack->footer(otdr::languageHelp());
 
     auto* ports = app.add_subcommand("ports", "List the COM names and the serial devices present.");
+    otdr::addJsonOption(ports, json);
 
     std::string loopbackPort;
     std::size_t loopbackBytes = otdr::kLoopbackRandomBytes;
@@ -261,6 +327,7 @@ int main(int argc, char** argv) {
         ->capture_default_str()
         ->check(otdr::decimalDigits())
         ->check(CLI::Range(std::size_t{0}, otdr::kLoopbackMaxRandomBytes));
+    otdr::addJsonOption(loopback, json);
 
     if (const auto problem = otdr::emptyPortError({argv + 1, argv + argc})) {
         std::fprintf(stderr, "%s\nRun with --help for more information.\n", problem->c_str());
@@ -292,14 +359,17 @@ int main(int argc, char** argv) {
     const std::string commandLine = otdr::commandLineOf(argc, argv);
     if (firmware->parsed()) {
         return otdr::upgrade(portNames, {"", file, -1}, otdr::workerRun<otdr::FirmwareWorker>(),
-                             {otdr::UpgradeKind::Firmware, commandLine, trace, nullptr});
+                             {otdr::UpgradeKind::Firmware, commandLine, trace, nullptr}, json);
     }
     if (languageCommand->parsed()) {
         return otdr::upgrade(portNames, {"", "", language}, otdr::workerRun<otdr::LanguageWorker>(),
-                             {otdr::UpgradeKind::Language, commandLine, trace, nullptr});
+                             {otdr::UpgradeKind::Language, commandLine, trace, nullptr}, json);
     }
     if (pack->parsed()) return otdr::writePack(language, version, output);
-    if (ports->parsed()) return otdr::listPorts();
-    if (loopback->parsed()) return otdr::runLoopback(loopbackPort, loopbackBytes, stdout, stderr);
+    if (ports->parsed()) return json ? otdr::listPortsAsJson() : otdr::listPorts();
+    if (loopback->parsed()) {
+        return json ? otdr::runLoopbackAsJson(loopbackPort, loopbackBytes, stderr)
+                    : otdr::runLoopback(loopbackPort, loopbackBytes, stdout, stderr);
+    }
     return otdr::kExitUsage;
 }

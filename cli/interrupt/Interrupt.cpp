@@ -41,6 +41,7 @@ void endRun(int) {
     } else {
         writeLine(kInterruptedWithoutPort);
     }
+    makeInterruptReport();
     ::_exit(1);
 }
 

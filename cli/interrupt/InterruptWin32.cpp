@@ -38,6 +38,7 @@ BOOL WINAPI onConsoleControl(DWORD event) {
                             sizeof kInterruptedLine - 1, &written, nullptr);
             }
             closeTracesOnInterrupt();
+            makeInterruptReport();
             restoreConsole();
             ::TerminateProcess(::GetCurrentProcess(), 1);
             return TRUE;

@@ -19,6 +19,7 @@ struct Row {
     std::atomic<bool> running{false};
     char name[kNameBytes] = {};
     std::atomic<std::intptr_t> port{kNoPort};
+    std::atomic<bool> opened{false};
     std::atomic<int> traceFd{kNoTrace};
     std::atomic<std::int64_t> traceStartNs{0};
     std::atomic<bool> traceWriting{false};
@@ -31,6 +32,7 @@ static_assert(std::atomic<bool>::is_always_lock_free &&
 Row rows[kMaxParallelPorts];
 std::atomic<bool> sideBySide{false};
 std::atomic<bool> portEverOpened{false};
+std::atomic<void (*)() noexcept> interruptReport{nullptr};
 // Set while this thread writes a line of its trace: a handler that runs on
 // it then has nothing to wait for.
 thread_local bool writingOnThisThread = false;
@@ -83,6 +85,7 @@ RunTableRow::RunTableRow(std::size_t row, const std::string& portName) : row_(kM
     if (!rows[row].taken.compare_exchange_strong(free, true)) return;
     row_ = row;
     std::strncpy(rows[row].name, portName.c_str(), kNameBytes - 1);
+    rows[row].opened.store(false);
     rows[row].running.store(true);
 }
 
@@ -95,6 +98,7 @@ RunTableRow::~RunTableRow() {
 void RunTableRow::opened(std::intptr_t handle) noexcept {
     if (row_ >= kMaxParallelPorts) return;
     rows[row_].port.store(handle);
+    rows[row_].opened.store(true);
     portEverOpened.store(true);
 }
 
@@ -143,6 +147,16 @@ void forEachOpenPort(void (*visit)(std::intptr_t handle) noexcept) noexcept {
 }
 
 bool anyPortOpened() noexcept { return portEverOpened.load(); }
+
+bool portOpenedInRow(std::size_t row) noexcept {
+    return row < kMaxParallelPorts && rows[row].opened.load();
+}
+
+void reportOnInterrupt(void (*report)() noexcept) noexcept { interruptReport.store(report); }
+
+void makeInterruptReport() noexcept {
+    if (const auto report = interruptReport.load()) report();
+}
 
 std::size_t parallelInterruptLine(char* out, std::size_t size) noexcept {
     if (!sideBySide.load() || size < sizeof kEndWithPorts) return 0;

@@ -54,7 +54,23 @@ class RunsSideBySide {
     RunsSideBySide& operator=(const RunsSideBySide&) = delete;
 };
 
+// What an interrupt tells of each run it stopped, its port opened or not.
+inline constexpr char kStoppedRunText[] =
+    "Upgrade stopped by the user. The port is closed; run the upgrade again before using the "
+    "instrument.";
+inline constexpr char kStoppedBeforePortText[] = "Upgrade stopped by the user.";
+
+// One more report of an interrupt, made after the ports and traces are seen
+// to; null for none. `report` must be async-signal-safe.
+void reportOnInterrupt(void (*report)() noexcept) noexcept;
+
 // For the handler alone; each is async-signal-safe.
+
+// Makes the report set with reportOnInterrupt, if any.
+void makeInterruptReport() noexcept;
+
+// Whether the run in row `row` has opened its port.
+bool portOpenedInRow(std::size_t row) noexcept;
 
 // Calls `visit` with the handle of every port open now.
 void forEachOpenPort(void (*visit)(std::intptr_t handle) noexcept) noexcept;

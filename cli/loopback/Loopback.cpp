@@ -8,6 +8,7 @@
 #include "PortHints.h"
 #include "PortProfile.h"
 #include "RunTable.h"
+#include "JsonHost.h"
 #include "TerminalHost.h"
 
 namespace otdr {
@@ -44,13 +45,30 @@ std::vector<std::uint8_t> testBytes(std::size_t randomBytes) {
     return bytes;
 }
 
+std::string formatted(const char* format, auto... values) {
+    char buffer[320];
+    std::snprintf(buffer, sizeof buffer, format, values...);
+    return buffer;
+}
+
+// Where a loopback's findings go, line by line as they are found.
+class LoopbackReport {
+  public:
+    virtual ~LoopbackReport() = default;
+    virtual void line(const std::string& text) = 0;
+    // A line that tells why the test fails.
+    virtual void fault(const std::string& text) { line(text); }
+    // Why the test could not begin, told on standard error already.
+    virtual void failedBeforeTest(const std::string&) {}
+};
+
 double msBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
 class LoopbackRun {
   public:
-    LoopbackRun(PortConnection& port, std::FILE* out) : port_(port), out_(out) {}
+    LoopbackRun(PortConnection& port, LoopbackReport& report) : port_(port), report_(report) {}
 
     bool exchange(const std::vector<std::uint8_t>& sent);
     void roundTrips();
@@ -63,7 +81,7 @@ class LoopbackRun {
     bool readOne();
 
     PortConnection& port_;
-    std::FILE* out_;
+    LoopbackReport& report_;
     std::vector<std::uint8_t> received_;
     Clock::time_point first_;
     Clock::time_point last_;
@@ -95,7 +113,7 @@ bool LoopbackRun::exchange(const std::vector<std::uint8_t>& sent) {
     first_ = last_ = Clock::now();
     for (std::size_t i = 0; i < sent.size(); ++i) {
         if (!port_.writeByte(sent[i])) {
-            std::fprintf(out_, "Writing byte %zu failed: the port refused it.\n", i);
+            report_.fault(formatted("Writing byte %zu failed: the port refused it.", i));
             return false;
         }
         if (!readPending()) return false;
@@ -118,39 +136,65 @@ void LoopbackRun::roundTrips() {
         times.push_back(msBetween(start, Clock::now()));
     }
     if (times.empty()) {
-        std::fprintf(out_, "Round trip of one byte: none came back.\n");
+        report_.line("Round trip of one byte: none came back.");
         return;
     }
     std::sort(times.begin(), times.end());
-    std::fprintf(out_,
-                 "Round trip of one byte: min %.3f ms, median %.3f ms, max %.3f ms (%zu of %d "
-                 "bytes).\n",
-                 times.front(), times[times.size() / 2], times.back(), times.size(), kRoundTrips);
+    report_.line(formatted(
+        "Round trip of one byte: min %.3f ms, median %.3f ms, max %.3f ms (%zu of %d bytes).",
+        times.front(), times[times.size() / 2], times.back(), times.size(), kRoundTrips));
 }
 
 void report(const LoopbackFindings& findings, std::size_t sent, std::size_t received,
-            std::FILE* out) {
-    std::fprintf(out, "Sent %zu bytes, received %zu.\n", sent, received);
+            LoopbackReport& out) {
+    out.line(formatted("Sent %zu bytes, received %zu.", sent, received));
     if (findings.allBack) {
-        std::fprintf(out, "Every byte came back in order.\n");
+        out.line("Every byte came back in order.");
         return;
     }
     if (findings.firstWrongOffset) {
         if (findings.got) {
-            std::fprintf(out, "First wrong byte: offset %zu, expected 0x%02x, got 0x%02x.\n",
-                         *findings.firstWrongOffset, findings.expected, *findings.got);
+            out.fault(formatted("First wrong byte: offset %zu, expected 0x%02x, got 0x%02x.",
+                                *findings.firstWrongOffset, findings.expected, *findings.got));
         } else {
-            std::fprintf(out, "First missing byte: offset %zu, expected 0x%02x, got nothing.\n",
-                         *findings.firstWrongOffset, findings.expected);
+            out.fault(formatted("First missing byte: offset %zu, expected 0x%02x, got nothing.",
+                                *findings.firstWrongOffset, findings.expected));
         }
     }
     if (findings.onlyXonXoffLost) {
-        std::fprintf(out, "Missing: %zu bytes, all of them 0x11 or 0x13: %s.\n", findings.missing,
-                     kXonXoffText);
+        out.fault(formatted("Missing: %zu bytes, all of them 0x11 or 0x13: %s.", findings.missing,
+                            kXonXoffText));
     } else if (findings.missing > 0) {
-        std::fprintf(out, "Missing: %zu bytes.\n", findings.missing);
+        out.fault(formatted("Missing: %zu bytes.", findings.missing));
     }
 }
+
+// The text of a loopback: its lines on standard output.
+class TextReport : public LoopbackReport {
+  public:
+    explicit TextReport(std::FILE* out) : out_(out) {}
+    void line(const std::string& text) override { std::fprintf(out_, "%s\n", text.c_str()); }
+
+  private:
+    std::FILE* out_;
+};
+
+// Each line a status object of the run; the first fault is its message.
+class JsonReport : public LoopbackReport {
+  public:
+    explicit JsonReport(JsonHost& host) : host_(host) {}
+    void line(const std::string& text) override {
+        host_.setStatusText(StatusLineId::Firmware, text);
+    }
+    void fault(const std::string& text) override {
+        host_.noteFailure(text);
+        line(text);
+    }
+    void failedBeforeTest(const std::string& text) override { host_.noteFailure(text); }
+
+  private:
+    JsonHost& host_;
+};
 
 }  // namespace
 
@@ -181,18 +225,22 @@ LoopbackFindings compareLoopback(const std::vector<std::uint8_t>& sent,
     return findings;
 }
 
-int runLoopback(const std::string& portName, std::size_t randomBytes, std::FILE* out,
-                std::FILE* err) {
-    TerminalHost host({portName, "", -1}, out, err, false);
+namespace {
+
+int testLine(const std::string& portName, std::size_t randomBytes, WorkerHost& host,
+                LoopbackReport& out, std::FILE* err, std::vector<std::string>& hints) {
     RunTableRow row(0, portName);
     const std::shared_ptr<SerialDriver> driver = makePlatformSerialDriver(&row);
     PortConnection port(host, *driver);
     if (!port.open(kFirmwareProfile)) {
         // The connection has told of a failure after the device opened.
         if (driver->lastOpenFailure() == OpenFailure::None) return 1;
-        std::fprintf(err, "Error: Cannot open %s\n", portName.c_str());
+        const std::string failure = "Error: Cannot open " + portName;
+        std::fprintf(err, "%s\n", failure.c_str());
+        out.failedBeforeTest(failure);
         if (const auto hint = portHint(driver->lastOpenFailure(), portName)) {
             std::fprintf(err, "Hint: %s\n", hint->c_str());
+            hints.push_back(*hint);
         }
         return 1;
     }
@@ -201,20 +249,42 @@ int runLoopback(const std::string& portName, std::size_t randomBytes, std::FILE*
     LoopbackRun run(port, out);
     const bool ok = run.exchange(sent);
     if (ok && run.received().empty()) {
-        std::fprintf(out,
-                     "Nothing came back within %u ms: nothing joins TX to RX on %s. Join them (a "
-                     "paper clip on pins 2 and 3 of the DB9) and run loopback again.\n",
-                     kOneByteTimeoutMs, portName.c_str());
+        out.fault(formatted("Nothing came back within %u ms: nothing joins TX to RX on %s. Join "
+                            "them (a paper clip on pins 2 and 3 of the DB9) and run loopback "
+                            "again.",
+                            kOneByteTimeoutMs, portName.c_str()));
         return 1;
     }
     const LoopbackFindings findings = compareLoopback(sent, run.received());
     report(findings, sent.size(), run.received().size(), out);
     const double rate =
         run.seconds() > 0 ? static_cast<double>(run.received().size()) / run.seconds() : 0.0;
-    std::fprintf(out, "Throughput: %.0f bytes/s, %.0f %% of the 11,520 bytes/s of the line.\n",
-                 rate, 100.0 * rate / kLineBytesPerSecond);
+    out.line(formatted("Throughput: %.0f bytes/s, %.0f %% of the 11,520 bytes/s of the line.",
+                       rate, 100.0 * rate / kLineBytesPerSecond));
     run.roundTrips();
     return ok && findings.allBack ? 0 : 1;
+}
+
+}  // namespace
+
+int runLoopback(const std::string& portName, std::size_t randomBytes, std::FILE* out,
+                std::FILE* err) {
+    TerminalHost host({portName, "", -1}, out, err, false);
+    TextReport report(out);
+    std::vector<std::string> hints;
+    return testLine(portName, randomBytes, host, report, err, hints);
+}
+
+int runLoopbackAsJson(const std::string& portName, std::size_t randomBytes, std::FILE* err) {
+    JsonLines lines;
+    TerminalHost host({portName, "", -1}, stdout, err, false);
+    JsonHost shown(host, lines, 0, portName);
+    JsonReport report(shown);
+    std::vector<std::string> hints;
+    const int exitCode = testLine(portName, randomBytes, shown, report, err, hints);
+    shown.finish(hints, exitCode);
+    lines.summary();
+    return exitCode;
 }
 
 }  // namespace otdr

@@ -20,6 +20,10 @@ inline constexpr std::size_t kLoopbackMaxRandomBytes = 10'000'000;
 int runLoopback(const std::string& portName, std::size_t randomBytes, std::FILE* out,
                 std::FILE* err);
 
+// The same test with JSON Lines on standard output: its lines as status
+// objects, then its result and the summary; messages stay on `err`.
+int runLoopbackAsJson(const std::string& portName, std::size_t randomBytes, std::FILE* err);
+
 // What a loopback found, from the bytes sent and those that came back.
 struct LoopbackFindings {
     bool allBack = false;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace otdr {
 
@@ -28,6 +29,22 @@ class StreamNotes final : public RunNotes {
 
   private:
     std::FILE* stream_;
+};
+
+// Passes every line on and keeps the hints, for a record of the run.
+class KeptNotes final : public RunNotes {
+  public:
+    explicit KeptNotes(RunNotes& inner) : inner_(inner) {}
+    void hint(const std::string& text) override {
+        hints_.push_back(text);
+        inner_.hint(text);
+    }
+    void line(const std::string& text) override { inner_.line(text); }
+    const std::vector<std::string>& hints() const { return hints_; }
+
+  private:
+    RunNotes& inner_;
+    std::vector<std::string> hints_;
 };
 
 }  // namespace otdr

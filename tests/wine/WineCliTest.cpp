@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "JsonLine.h"
 #include "LoopbackCable.h"
 #include "PtyPair.h"
 #include "Sha256.h"
@@ -975,6 +976,22 @@ class WineParallelCliTest : public WineCliTest {
         return out;
     }
 
+    // COM1 fine, COM2 silent at the size echo, COM3 hanging up mid-stream,
+    // COM4 stopping its flash reports at 20; returns the firmware sent.
+    std::vector<std::uint8_t> startMixedRun(fs::path& file) {
+        sim::Script silentEcho;
+        silentEcho.echo = sim::EchoFault::Silent;
+        sim::Script vanishing;
+        vanishing.hangUpAfterStreamBytes = 5000;
+        sim::Script stalling;
+        stalling.progress = {{10, milliseconds(0)}, {20, milliseconds(0)}};
+        startInstruments({sim::Script{}, silentEcho, vanishing, stalling});
+        // The line that vanishes must go while the tool still writes to it.
+        const auto firmware = sampleBytes(testing::kStreamBeyondPtyBuffers);
+        file = writeFile("firmware.bin", firmware);
+        return firmware;
+    }
+
     std::vector<std::unique_ptr<sim::SimulatedInstrument>> instruments_;
 };
 
@@ -986,16 +1003,8 @@ std::vector<std::string> linesOf(const std::string& text) {
 }
 
 TEST_F(WineParallelCliTest, EachPortEndsWithItsOwnResult) {
-    sim::Script silentEcho;
-    silentEcho.echo = sim::EchoFault::Silent;
-    sim::Script vanishing;
-    vanishing.hangUpAfterStreamBytes = 5000;
-    sim::Script stalling;
-    stalling.progress = {{10, milliseconds(0)}, {20, milliseconds(0)}};
-    startInstruments({sim::Script{}, silentEcho, vanishing, stalling});
-    // The line that vanishes must go while the tool still writes to it.
-    const auto firmware = sampleBytes(testing::kStreamBeyondPtyBuffers);
-    const fs::path file = writeFile("firmware.bin", firmware);
+    fs::path file;
+    const auto firmware = startMixedRun(file);
 
     const CliRun run = runCli(withPorts({"firmware", windowsPath(file)}, 4), seconds(60));
     ASSERT_TRUE(run.finished) << run.err;
@@ -1205,6 +1214,83 @@ TEST_F(WineParallelCliTest, CtrlCEndsEveryRunAndNamesTheirPorts) {
     for (const auto& instrument : instruments_) {
         EXPECT_FALSE(instrument->sessions().at(0).complete);
     }
+}
+
+
+// --json under Wine: every line of standard output an object of its own, LF
+// ended, one result per port and the summary last.
+std::vector<testing::JsonFields> jsonObjectsOf(const CliRun& run) {
+    EXPECT_EQ(run.rawOut.find('\r'), std::string::npos);
+    std::string bad;
+    std::vector<testing::JsonFields> objects = testing::jsonLines(run.rawOut, bad);
+    EXPECT_EQ(bad, "") << "a line that is no JSON object";
+    EXPECT_EQ(testing::eventCount(objects, "summary"), 1u);
+    EXPECT_EQ(testing::fieldText(objects.empty() ? testing::JsonFields{} : objects.back(), "event"),
+              "summary");
+    return objects;
+}
+
+testing::JsonFields jsonResultOf(const std::vector<testing::JsonFields>& objects,
+                                 const std::string& port) {
+    const std::vector<testing::JsonFields> mine = testing::portObjects(objects, port);
+    EXPECT_EQ(testing::eventCount(mine, "result"), 1u) << port;
+    return mine.empty() ? testing::JsonFields{} : mine.back();
+}
+
+TEST_F(WineParallelCliTest, JsonLinesOfAMixedRunParseOneByOne) {
+    fs::path file;
+    const auto firmware = startMixedRun(file);
+
+    const CliRun run =
+        runCli(withPorts({"firmware", "--json", windowsPath(file)}, 4), seconds(60));
+    ASSERT_TRUE(run.finished) << run.err;
+    EXPECT_EQ(run.exitCode, 1);
+    const auto objects = jsonObjectsOf(run);
+    const std::string messages[] = {
+        "", "Com Port Read Error: Read File Size From Vantrex!",
+        "Com Write Error: *.Bin File Transmit",
+        "Write Chip Progress: Write Chip Progress Information Read Timeout !"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(kPorts[i]);
+        const testing::JsonFields result = jsonResultOf(objects, kPorts[i]);
+        EXPECT_EQ(testing::fieldText(result, "ok"), i == 0 ? "true" : "false");
+        EXPECT_EQ(testing::fieldText(result, "message"), messages[i]);
+        EXPECT_EQ(testing::fieldText(result, "exit"), i == 0 ? "0" : "1");
+        // The human messages stay on standard error, each line prefixed.
+        if (i > 0) {
+            EXPECT_NE(run.err.find(std::string("[") + kPorts[i] + "] " + messages[i]),
+                      std::string::npos);
+        }
+    }
+    EXPECT_EQ(testing::fieldText(objects.back(), "ok"), "1");
+    EXPECT_EQ(testing::fieldText(objects.back(), "failed"), "3");
+    EXPECT_EQ(instruments_[0]->received(), firmwareWire(firmware));
+}
+
+TEST_F(WineParallelCliTest, JsonLinesEndWithAResultPerStoppedPortOnCtrlC) {
+    sim::Script paced;
+    paced.pacedAtLineRate = true;
+    startInstruments({paced, paced});
+    const fs::path file = writeFile("firmware.bin", sampleBytes(65536));
+    const auto allStreaming = [&] {
+        return std::all_of(instruments_.begin(), instruments_.end(), [](const auto& instrument) {
+            const auto reports = instrument->reports();
+            return !reports.empty() && reports[0].streamBytes > 0;
+        });
+    };
+    const CliRun run = runCli(withPorts({"firmware", "--json", windowsPath(file)}, 2),
+                              seconds(40), allStreaming);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1);
+    const auto objects = jsonObjectsOf(run);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const testing::JsonFields result = jsonResultOf(objects, kPorts[i]);
+        EXPECT_EQ(testing::fieldText(result, "ok"), "false");
+        EXPECT_EQ(testing::fieldText(result, "message"),
+                  "Upgrade stopped by the user. The port is closed; run the upgrade again before "
+                  "using the instrument.");
+    }
+    EXPECT_EQ(testing::fieldText(objects.back(), "failed"), "2");
 }
 
 }  // namespace
