@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,10 @@ struct ChildRun {
     double cpuSeconds = 0;  // user + system
     double peakResidentMiB = 0;
 };
+
+// The cores the program runs on, when a benchmark keeps it apart from the
+// simulated instruments; unset, it runs wherever the benchmark does.
+inline std::optional<cpu_set_t> programCores;
 
 inline double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
 
@@ -62,6 +68,7 @@ inline ChildRun runCli(const std::vector<std::string>& args) {
         std::vector<char*> argv{const_cast<char*>(OTDR_CLI_PATH)};
         for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
+        if (programCores) ::sched_setaffinity(0, sizeof *programCores, &*programCores);
         ::execv(OTDR_CLI_PATH, argv.data());
         ::_exit(127);
     }

@@ -8,7 +8,12 @@
 // (the kernel's pseudo-terminals and the simulators sharing its cores) in
 // both of the side-by-side runs.
 //
-//   port_cpu_benchmark [PORTS [MiB [ROUNDS]]]      4 ports, 4 MiB, 3 rounds
+// In the field each instrument is hardware of its own; here the simulators
+// are threads of the benchmark, and on a 2-core machine they would take the
+// program's cores and charge it the task switches. So the simulators keep
+// to the last core and the program to the others, unless --shared-cores.
+//
+//   port_cpu_benchmark [--shared-cores] [PORTS [MiB [ROUNDS]]]   4 ports, 4 MiB, 3 rounds
 
 #include <algorithm>
 #include <cstdio>
@@ -72,16 +77,40 @@ double cpuPerPort(std::size_t programs, std::size_t ports, const std::string& fi
     return complete ? perPort : -1.0;
 }
 
+// The simulators (this process's threads) on the last core, the program on
+// the others; false when there is only one core.
+bool keepSimulatorsOffTheProgramsCores() {
+    const long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
+    if (cores < 2) return false;
+    cpu_set_t simulators;
+    CPU_ZERO(&simulators);
+    CPU_SET(static_cast<int>(cores - 1), &simulators);
+    cpu_set_t program;
+    CPU_ZERO(&program);
+    for (long core = 0; core + 1 < cores; ++core) CPU_SET(static_cast<int>(core), &program);
+    if (::sched_setaffinity(0, sizeof simulators, &simulators) != 0) return false;
+    programCores = program;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool sharedCores = argc > 1 && std::string(argv[1]) == "--shared-cores";
+    if (sharedCores) {
+        --argc;
+        ++argv;
+    }
+    const bool apart = !sharedCores && keepSimulatorsOffTheProgramsCores();
+    std::printf("simulators %s\n", apart ? "on the last core, the program on the others"
+                                         : "and the program share every core");
     const std::size_t ports = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 4;
     const double mib = argc > 2 ? std::atof(argv[2]) : 4.0;
     const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
     const std::string file = writeFirmware(static_cast<std::size_t>(mib * 1024 * 1024));
     double alone = 0;
     double together = 0;
-    double apart = 0;
+    double separately = 0;
     bool allWhole = true;
     for (int round = 1; round <= rounds; ++round) {
         std::printf("round %d, %.1f MiB unpaced:\n", round, mib);
@@ -93,12 +122,12 @@ int main(int argc, char** argv) {
                     ports, many * ports / one, separate * ports / one, ports);
         alone += one;
         together += many;
-        apart += separate;
+        separately += separate;
     }
     std::filesystem::remove(file);
     std::printf("all rounds: %zu ports cost %.2f x the CPU of one in one program, %.2f x in %zu "
                 "(CPU per port %.3f s alone, %.3f s and %.3f s side by side)\n",
-                ports, together * ports / alone, apart * ports / alone, ports, alone / rounds,
-                together / rounds, apart / rounds);
+                ports, together * ports / alone, separately * ports / alone, ports, alone / rounds,
+                together / rounds, separately / rounds);
     return allWhole ? 0 : 1;
 }
