@@ -3,7 +3,7 @@
 # build with GCC (the kernel guest with real serial drivers included) and
 # once built by clang under AddressSanitizer + UndefinedBehaviorSanitizer.
 # Then the non-Qt tests under ThreadSanitizer, a bounded fuzz run of both
-# workers, the Debian package (a plain GCC Release build) checked with
+# workers on every core, the Debian package (a plain GCC Release build) checked with
 # lintian, installed, run and removed, and the Windows build tested under
 # Wine with its programs signed and verified. Ends with one line per stage:
 # its result and time.
@@ -91,13 +91,17 @@ configure_and_build() {  # preset
 
 fuzz_run() {
     bash fuzz/seeds.sh build/fuzz/corpus
-    # A broken rule or a run of over 10 s stops it; the input is kept as build/fuzz/crash-*.
-    if ! build/fuzz/fuzz/workers_fuzz -max_total_time=60 -timeout=10 -print_final_stats=1 \
-        -artifact_prefix=build/fuzz/ build/fuzz/corpus 2>build/fuzz/last-run.log; then
+    # One fuzzing job per core for 30 s. A broken rule, a run of over 10 s or
+    # one out of memory stops it (fork mode would go on past the last two);
+    # the input is kept as build/fuzz/crash-*, timeout-* or oom-*.
+    if ! build/fuzz/fuzz/workers_fuzz -fork="$jobs" -max_total_time=30 -timeout=10 \
+        -ignore_timeouts=0 -ignore_ooms=0 -artifact_prefix=build/fuzz/ build/fuzz/corpus \
+        2>build/fuzz/last-run.log; then
         tail -n 60 build/fuzz/last-run.log
         return 1
     fi
-    grep -E "^stat::number_of_executed_units|^Done" build/fuzz/last-run.log
+    grep -E "^#[0-9]+: cov" build/fuzz/last-run.log | tail -n 1
+    grep -E "^INFO: exiting" build/fuzz/last-run.log
 }
 
 debian_package() {
@@ -132,17 +136,20 @@ if [[ ${1:-} == --stress ]]; then
     exit 0
 fi
 
-for preset in default asan; do
-    stage "${preset} build" configure_and_build "$preset"
-    stage "${preset} tests" ctest --preset "$preset" -j "$jobs"
-    if [[ $preset == default ]]; then kernel_guest_line "$stage_log"; fi
-done
+stage "default build" configure_and_build default
+stage "default tests" ctest --preset default -j "$jobs"
+kernel_guest_line "$stage_log"
+
+# The sanitizer suites spend most of their time waiting on the line's
+# time-outs, not on a core; twice as many at once keeps the cores busy.
+stage "asan build" configure_and_build asan
+stage "asan tests" ctest --preset asan -j $((2 * jobs))
 
 stage "tsan build" configure_and_build tsan
-stage "tsan tests" ctest --preset tsan -j "$jobs"
+stage "tsan tests" ctest --preset tsan -j $((2 * jobs))
 
 stage "fuzz build" configure_and_build fuzz
-stage "fuzz run (60 s, both workers)" fuzz_run
+stage "fuzz run (30 s per core, both workers)" fuzz_run
 
 stage "Debian package: build, install, run" debian_package
 
