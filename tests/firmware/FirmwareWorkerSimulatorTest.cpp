@@ -38,12 +38,13 @@ void waitForCompleteStream(const sim::SimulatedInstrument& instrument) {
 class FirmwareWorkerSimulatorTest : public testing::FirmwareFileFixture {
   protected:
     // One firmware run against the simulator with the real POSIX driver.
-    void runAgainst(sim::SimulatedInstrument& instrument) {
+    void runAgainst(sim::SimulatedInstrument& instrument,
+                    testing::AfterDrain afterDrain = testing::AfterDrain::LineStays) {
         ASSERT_FALSE(instrument.devicePath().empty());
         ::setenv("OTDR_UPGRADE_COM1", instrument.devicePath().c_str(), 1);
         host.portPosition = 0;
         PosixSerialDriver posix(kTimeScale);
-        testing::TracingDriver traced(posix, host.log);
+        testing::TracingDriver traced(posix, host.log, afterDrain);
         FirmwareWorker(host, traced).run();
         EXPECT_EQ(host.linesStartingWith("port open").size(),
                   host.linesStartingWith("port close").size());
@@ -166,6 +167,7 @@ struct InstrumentFault {
     // Larger than the pseudo-terminal's buffers where the line must go
     // while the tool is still writing.
     std::size_t fileSize = 2500;
+    testing::AfterDrain afterDrain = testing::AfterDrain::LineStays;
 };
 
 sim::Script withEcho(sim::EchoFault fault) {
@@ -208,23 +210,29 @@ TEST_F(FirmwareWorkerSimulatorTest, EveryInstrumentFaultEndsTheRunAsTheTechnicia
          false,
          testing::kStreamBeyondPtyBuffers},
         {"line gone before the flash report",
-         hangingUpAfter(2500),
+         withProgress({}),
          {"port purge", "port close",
           "message Com Read: Write Chip Progress Information Com Read  Error !"},
-         true},
+         true,
+         2500,
+         testing::AfterDrain::LineGoes},
     };
     for (const InstrumentFault& fault : faults) {
         SCOPED_TRACE(fault.name);
         host.log.clear();
         useFile(sampleBytes(fault.fileSize));
         sim::SimulatedInstrument instrument(fault.script);
-        runAgainst(instrument);
+        runAgainst(instrument, fault.afterDrain);
 
         ASSERT_GE(host.log.size(), fault.ending.size());
         const std::vector<std::string> ending(
             host.log.end() - static_cast<long>(fault.ending.size()), host.log.end());
         EXPECT_EQ(ending, fault.ending);
         EXPECT_EQ(host.linesStartingWith("message").size(), 1u);
+        // A line that goes at once after the drain takes with it what the
+        // instrument had not yet read from its end; what arrived is not the
+        // case's question.
+        if (fault.afterDrain == testing::AfterDrain::LineGoes) continue;
         // The worker may give up on the flash report while the instrument
         // still drains the last stream bytes from the line.
         if (fault.streamSent) waitForCompleteStream(instrument);

@@ -39,16 +39,18 @@ struct ReplyFault {
     const char* name;
     sim::Script script;
     std::string message;
+    testing::AfterDrain afterDrain = testing::AfterDrain::LineStays;
 };
 
 class LanguageWorkerTest : public ::testing::Test {
   protected:
-    void runAgainst(sim::SimulatedInstrument& instrument) {
+    void runAgainst(sim::SimulatedInstrument& instrument,
+                    testing::AfterDrain afterDrain = testing::AfterDrain::LineStays) {
         ASSERT_FALSE(instrument.devicePath().empty());
         ::setenv("OTDR_UPGRADE_COM2", instrument.devicePath().c_str(), 1);
         host.portPosition = 1;
         PosixSerialDriver posix(kTimeScale);
-        testing::TracingDriver traced(posix, host.log);
+        testing::TracingDriver traced(posix, host.log, afterDrain);
         LanguageWorker(host, traced).run();
         EXPECT_EQ(host.linesStartingWith("port open").size(),
                   host.linesStartingWith("port close").size());
@@ -61,7 +63,7 @@ class LanguageWorkerTest : public ::testing::Test {
         host.log.clear();
         host.languagePosition = kBlankPosition;
         sim::SimulatedInstrument instrument(fault.script);
-        runAgainst(instrument);
+        runAgainst(instrument, fault.afterDrain);
         EXPECT_EQ(ending(3), (std::vector<std::string>{"port purge", "port close", fault.message}));
         lastReceived = instrument.received();
     }
@@ -193,8 +195,6 @@ TEST_F(LanguageWorkerTest, FlashPhaseFaults) {
         script.progress = std::move(steps);
         return script;
     };
-    sim::Script hangUp;
-    hangUp.hangUpAfterStreamBytes = 65536;
     const std::string timeout =
         "message Write Chip Progress: Write Chip Progress Information Read Timeout !";
     const ReplyFault faults[] = {
@@ -203,8 +203,9 @@ TEST_F(LanguageWorkerTest, FlashPhaseFaults) {
         {"101", progress({{101}}), "message Write Chip: Write Chip Progress Error Code = 101"},
         {"silence", progress({}), timeout},
         {"gap over the time-out", progress({{10}, {100, milliseconds(1500)}}), timeout},
-        {"line gone", hangUp,
-         "message Com Read: Write Chip Progress Information Com Read  Error !"},
+        {"line gone", progress({}),
+         "message Com Read: Write Chip Progress Information Com Read  Error !",
+         testing::AfterDrain::LineGoes},
     };
     for (const ReplyFault& fault : faults) {
         expectPurgedEnding(fault);

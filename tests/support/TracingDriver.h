@@ -8,24 +8,34 @@
 
 namespace otdr::testing {
 
-// Wraps a driver and logs the port's life (open, purge, close) into a log
-// shared with a RecordingHost; reads and writes pass through unlogged.
+// What becomes of the line once the tool has seen its output sent.
+enum class AfterDrain { LineStays, LineGoes };
+
+// Wraps a driver and logs the port's life (open, purge, drain, close) into a
+// log shared with a RecordingHost; reads and writes pass through unlogged.
+// With AfterDrain::LineGoes every read after a drain fails as on a vanished
+// line: the fault lands in the flash wait, never earlier. (An instrument
+// that hangs up after its last byte may go while the tool still watches its
+// output queue empty, which ends the run in the stream instead.)
 class TracingDriver : public SerialDriver {
   public:
-    TracingDriver(SerialDriver& inner, std::vector<std::string>& log) : inner_(inner), log_(log) {}
+    TracingDriver(SerialDriver& inner, std::vector<std::string>& log,
+                  AfterDrain afterDrain = AfterDrain::LineStays)
+        : inner_(inner), log_(log), afterDrain_(afterDrain) {}
 
     std::unique_ptr<SerialDevice> open(const std::string& devicePath) override {
         auto device = inner_.open(devicePath);
         log_.push_back(device ? "port open" : "port open failed");
         if (!device) return nullptr;
-        return std::make_unique<Device>(std::move(device), log_);
+        return std::make_unique<Device>(std::move(device), log_, afterDrain_);
     }
 
   private:
     class Device : public SerialDevice {
       public:
-        Device(std::unique_ptr<SerialDevice> inner, std::vector<std::string>& log)
-            : inner_(std::move(inner)), log_(log) {}
+        Device(std::unique_ptr<SerialDevice> inner, std::vector<std::string>& log,
+               AfterDrain afterDrain)
+            : inner_(std::move(inner)), log_(log), afterDrain_(afterDrain) {}
         ~Device() override {
             inner_.reset();
             log_.push_back("port close");
@@ -38,6 +48,10 @@ class TracingDriver : public SerialDriver {
         bool getProperties(DriverProperties& p) override { return inner_->getProperties(p); }
         bool setTimeouts(const Timeouts& t) override { return inner_->setTimeouts(t); }
         bool read(std::uint8_t* buffer, std::size_t count, std::size_t& received) override {
+            if (lineGone_) {
+                received = 0;
+                return false;
+            }
             return inner_->read(buffer, count, received);
         }
         bool write(const std::uint8_t* bytes, std::size_t count) override {
@@ -45,7 +59,9 @@ class TracingDriver : public SerialDriver {
         }
         bool drainOutput() override {
             log_.push_back("port drain");
-            return inner_->drainOutput();
+            const bool sent = inner_->drainOutput();
+            lineGone_ = sent && afterDrain_ == AfterDrain::LineGoes;
+            return sent;
         }
         void purgeInput() override {
             log_.push_back("port purge");
@@ -55,10 +71,13 @@ class TracingDriver : public SerialDriver {
       private:
         std::unique_ptr<SerialDevice> inner_;
         std::vector<std::string>& log_;
+        AfterDrain afterDrain_;
+        bool lineGone_ = false;
     };
 
     SerialDriver& inner_;
     std::vector<std::string>& log_;
+    AfterDrain afterDrain_;
 };
 
 }  // namespace otdr::testing
