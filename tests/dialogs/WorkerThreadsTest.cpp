@@ -54,8 +54,13 @@ class LoggingHost : public WorkerHost {
     std::string name_;
 };
 
+// Threads start and end late on a loaded machine, and later still under
+// Wine beside the window's tests: a deadline only a hang would miss.
 bool waitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(10ms);
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
     return done();
 }
 
