@@ -1,27 +1,27 @@
 #include "WorkerThreads.h"
 
-#include <system_error>
-#include <thread>
+#include "DetachedThread.h"
 
 namespace otdr {
 
 bool WorkerThreads::start(WorkerRoutine routine, std::unique_ptr<WorkerHost> host) {
     running_->fetch_add(1);
-    try {
-        std::thread([routine = std::move(routine), host = std::move(host), driver = driver_,
-                     running = running_, slot = slot_]() mutable {
-            {
-                const RunGuard guard(*slot, *host);
-                if (guard.acquired()) routine(*host, *driver);
-            }
-            host.reset();
-            running->fetch_sub(1);
-        }).detach();
-    } catch (const std::system_error&) {
-        running_->fetch_sub(1);
-        return false;
-    }
-    return true;
+    // Shared only because std::function wants a body it can copy; the body
+    // holds the one reference, so the host still ends on the worker's thread.
+    std::shared_ptr<WorkerHost> sharedHost(std::move(host));
+    const bool started = startDetachedThread([routine = std::move(routine),
+                                              host = std::move(sharedHost),
+                                              driver = driver_, running = running_,
+                                              slot = slot_]() mutable {
+        {
+            const RunGuard guard(*slot, *host);
+            if (guard.acquired()) routine(*host, *driver);
+        }
+        host.reset();
+        running->fetch_sub(1);
+    });
+    if (!started) running_->fetch_sub(1);
+    return started;
 }
 
 }  // namespace otdr

@@ -87,7 +87,9 @@ TEST(WorkerThreads, SecondStartInTheSameWindowIsRefusedWhileTheFirstRuns) {
     ASSERT_TRUE(waitFor([&] { return window.slot()->busy() && !log.copy().empty(); }));
     ASSERT_TRUE(window.start(quick, std::make_unique<LoggingHost>(log, "second")));
     ASSERT_TRUE(otherWindow.start(quick, std::make_unique<LoggingHost>(log, "other window")));
-    ASSERT_TRUE(waitFor([&] { return window.running() == 1 && otherWindow.running() == 0; }));
+    ASSERT_TRUE(waitFor([&] { return window.running() == 1 && otherWindow.running() == 0; }))
+        << "window " << window.running() << ", other window " << otherWindow.running()
+        << ", lines " << ::testing::PrintToString(log.copy());
 
     std::vector<std::string> lines = log.copy();
     std::sort(lines.begin() + 1, lines.end());

@@ -1,0 +1,17 @@
+#include "DetachedThread.h"
+
+#include <system_error>
+#include <thread>
+
+namespace otdr {
+
+bool startDetachedThread(std::function<void()> body) {
+    try {
+        std::thread(std::move(body)).detach();
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace otdr
