@@ -2,25 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
+
+#include "WaitFor.h"
 
 namespace otdr {
 namespace {
 
-using namespace std::chrono_literals;
-
-bool waitFor(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(1ms);
-    }
-    return done();
-}
+using testing::waitFor;
 
 // Threads start while others end, as a window's runs do: each must run its
 // body once, and let go of what the body holds once it has run. A runtime

@@ -3,20 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <functional>
 #include <future>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "FakeDriver.h"
+#include "WaitFor.h"
 
 namespace otdr {
 namespace {
 
-using namespace std::chrono_literals;
+using testing::waitFor;
 
 // What the hosts of several runs were told, from whichever thread.
 struct SharedLog {
@@ -53,16 +51,6 @@ class LoggingHost : public WorkerHost {
     SharedLog& log_;
     std::string name_;
 };
-
-// Threads start and end late on a loaded machine, and later still under
-// Wine beside the window's tests: a deadline only a hang would miss.
-bool waitFor(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(10ms);
-    }
-    return done();
-}
 
 // Each window keeps one upgrade at a time to itself; another window (or the
 // command line's runs, which use no slot) is not held up by it.
