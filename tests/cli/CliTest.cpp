@@ -20,6 +20,7 @@
 #include "PosixSerialDriver.h"
 #include "PtyPair.h"
 #include "SimulatedInstrument.h"
+#include "WaitFor.h"
 
 namespace otdr {
 namespace {
@@ -275,9 +276,8 @@ TEST_F(CliTest, EveryWayOfEndingARunLeavesThePortFree) {
                                        {.whileRunning = [&](pid_t program) {
                                            // A slow start must not put the injected bytes
                                            // where the size echo is awaited.
-                                           for (int i = 0; i < 1000 && !streaming(instrument); ++i) {
-                                               std::this_thread::sleep_for(milliseconds(10));
-                                           }
+                                           testing::waitFor([&] { return streaming(instrument); },
+                                                            std::chrono::seconds(10));
                                            // Sent while the tool is still writing, so nobody reads
                                            // it.
                                            instrument.inject({0x32, 0x33, 0x34});
@@ -451,11 +451,11 @@ TEST_F(PackOutputTest, FifoWithoutAReaderIsWaitedOnAloud) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::string received;
     const auto readOnceToldOf = [&](pid_t) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (slurp(cliOutputPath("err")).find("Waiting for a reader") == std::string::npos &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(milliseconds(10));
-        }
+        testing::waitFor(
+            [&] {
+                return slurp(cliOutputPath("err")).find("Waiting for a reader") != std::string::npos;
+            },
+            std::chrono::seconds(20));
         received = slurp(fifo);
     };
     const Outcome outcome = pack(fifo, {.whileRunning = readOnceToldOf});

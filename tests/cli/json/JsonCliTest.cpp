@@ -14,6 +14,7 @@
 #include "PtyPair.h"
 #include "RunTable.h"
 #include "SimulatedInstrument.h"
+#include "WaitFor.h"
 
 namespace otdr {
 namespace {
@@ -272,15 +273,13 @@ Outcome interrupted(const std::vector<std::string>& args,
                     const std::vector<std::unique_ptr<sim::SimulatedInstrument>>& instruments,
                     const std::function<bool(const std::string&)>& ready) {
     return runCli(args, {.whileRunning = [&](pid_t program) {
-                      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-                      const auto allReady = [&] {
-                          return std::all_of(instruments.begin(), instruments.end(),
-                                             [](const auto& i) { return streaming(*i); }) &&
-                                 ready(slurp(cliOutputPath("out")));
-                      };
-                      while (!allReady() && std::chrono::steady_clock::now() < deadline) {
-                          std::this_thread::sleep_for(milliseconds(10));
-                      }
+                      testing::waitFor(
+                          [&] {
+                              return std::all_of(instruments.begin(), instruments.end(),
+                                                 [](const auto& i) { return streaming(*i); }) &&
+                                     ready(slurp(cliOutputPath("out")));
+                          },
+                          std::chrono::seconds(20));
                       ::kill(program, SIGINT);
                   }});
 }

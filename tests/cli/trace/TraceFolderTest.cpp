@@ -13,6 +13,7 @@
 #include "SimulatedInstrument.h"
 #include "TraceFolder.h"
 #include "TraceText.h"
+#include "WaitFor.h"
 
 namespace otdr {
 namespace {
@@ -248,10 +249,7 @@ TEST_F(TraceFolderTest, CtrlCEndsEveryPortsTrace) {
         });
     };
     const auto midStream = [&](pid_t program) {
-        const auto deadline = std::chrono::steady_clock::now() + seconds(20);
-        while (!bothStreaming() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(milliseconds(20));
-        }
+        testing::waitFor(bothStreaming, seconds(20));
         ::kill(program, SIGINT);
     };
     const Outcome outcome = firmwareRun(ports, traces.string(), {.whileRunning = midStream});

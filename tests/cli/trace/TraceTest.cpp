@@ -14,6 +14,7 @@
 #include "Sha256.h"
 #include "SimulatedInstrument.h"
 #include "TraceText.h"
+#include "WaitFor.h"
 
 namespace otdr {
 namespace {
@@ -228,11 +229,8 @@ TEST_F(TraceTest, APurgeTellsHowManyBytesItThrewAway) {
     // Six bytes in one go once the size is out: four taken for the echo,
     // two left for the purge.
     const auto answerWithSix = [&](pid_t) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (slurp(trace_).find("write 1 byte: 28") == std::string::npos &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(milliseconds(10));
-        }
+        testing::waitFor([&] { return slurp(trace_).find("write 1 byte: 28") != std::string::npos; },
+                         std::chrono::seconds(20));
         instrument.inject({1, 2, 3, 4, 5, 6});
     };
     const Outcome outcome = firmwareRun(instrument, {.whileRunning = answerWithSix});
@@ -430,11 +428,8 @@ TEST_F(TraceTest, CtrlCMidStreamLeavesTheTraceCompleteUpToTheInterrupt) {
     sim::SimulatedInstrument instrument(paced);
     // Waits for the stream's first summary line, however slow the machine.
     const auto midStream = [&](pid_t program) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (slurp(trace_).find("stream: 4096 of") == std::string::npos &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(milliseconds(20));
-        }
+        testing::waitFor([&] { return slurp(trace_).find("stream: 4096 of") != std::string::npos; },
+                         std::chrono::seconds(20));
         ::kill(program, SIGINT);
     };
     const Outcome outcome = firmwareRun(instrument, {.whileRunning = midStream});
